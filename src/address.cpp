@@ -1,0 +1,72 @@
+// Address reader: buffered binary reading of the six bytes at an offset, and their text form.
+#include "address.h"
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr uint64_t kMaxSize32 = 0xFFFFFFFF;
+constexpr size_t kSkipChunk = 4096;
+
+struct FileCloser {
+  void operator()(FILE* file) const { fclose(file); }
+};
+using FileHandle = std::unique_ptr<FILE, FileCloser>;
+
+// For input that cannot seek (a pipe or FIFO): skip `offset` bytes, then take six. Running out of
+// data is the same outcome as a file too small for the offset; a read error is a short read.
+ReadOutcome ReadForward(FILE* file, int32_t offset, AddressBytes* bytes) {
+  if (offset < 0) return ReadOutcome::kShortRead;
+  unsigned char scratch[kSkipChunk];
+  uint32_t remaining = static_cast<uint32_t>(offset);
+  while (remaining > 0) {
+    const size_t want = remaining < kSkipChunk ? remaining : kSkipChunk;
+    const size_t got = fread(scratch, 1, want, file);
+    if (got == 0) break;
+    remaining -= static_cast<uint32_t>(got);
+  }
+  if (remaining == 0 && fread(bytes->data(), 1, kAddressLength, file) == kAddressLength) {
+    return ReadOutcome::kRead;
+  }
+  return ferror(file) ? ReadOutcome::kShortRead : ReadOutcome::kOffsetTooHigh;
+}
+
+}  // namespace
+
+ReadOutcome ReadAddressBytes(const char* file_name, int32_t offset, AddressBytes* bytes) {
+  FileHandle file(fopen(file_name, "rb"));
+  if (!file) return ReadOutcome::kOpenFailed;
+  bytes->fill(0);
+
+  if (fseeko(file.get(), 0, SEEK_END) != 0) {
+    clearerr(file.get());
+    return ReadForward(file.get(), offset, bytes);
+  }
+  const off_t end_position = ftello(file.get());
+  if (end_position < 0) return ReadOutcome::kShortRead;
+
+  const uint64_t size64 = static_cast<uint64_t>(end_position);
+  const uint32_t size = size64 > kMaxSize32 ? static_cast<uint32_t>(kMaxSize32)
+                                            : static_cast<uint32_t>(size64);
+  const uint32_t address_end = static_cast<uint32_t>(offset) + kAddressLength;
+  if (size < address_end) return ReadOutcome::kOffsetTooHigh;
+
+  // A negative offset can pass the size test through the wrap; its seek fails and nothing is read.
+  if (fseeko(file.get(), offset, SEEK_SET) != 0) return ReadOutcome::kShortRead;
+  if (fread(bytes->data(), 1, kAddressLength, file.get()) != kAddressLength) {
+    return ReadOutcome::kShortRead;
+  }
+  return ReadOutcome::kRead;
+}
+
+void FormatAddress(const AddressBytes& bytes, char (&text)[kAddressTextLength + 1]) {
+  static const char kHexDigits[] = "0123456789ABCDEF";
+  char* out = text;
+  for (size_t i = 0; i < kAddressLength; ++i) {
+    if (i > 0) *out++ = ':';
+    *out++ = kHexDigits[bytes[i] >> 4];
+    *out++ = kHexDigits[bytes[i] & 0x0F];
+  }
+  *out = '\0';
+}

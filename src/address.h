@@ -1,0 +1,27 @@
+// Reading the six address bytes at an offset of a file, and their text form.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+constexpr size_t kAddressLength = 6;
+// Six pairs of hexadecimal digits and five colons.
+constexpr size_t kAddressTextLength = kAddressLength * 3 - 1;
+
+using AddressBytes = std::array<unsigned char, kAddressLength>;
+
+enum class ReadOutcome {
+  kOpenFailed,     // the file could not be opened for reading
+  kOffsetTooHigh,  // the file ends before offset + 6
+  kShortRead,      // the six bytes at the offset could not be read
+  kRead,           // `bytes` holds the address
+};
+
+// Reads the six bytes at `offset` of the file `file_name` into `bytes` (zeroed first). The size
+// test compares 32-bit unsigned values, offset + 6 wrapping, with sizes of 4 GiB and more counted
+// as 0xFFFFFFFF. Input that cannot seek is read forward. The file is closed on every path.
+ReadOutcome ReadAddressBytes(const char* file_name, int32_t offset, AddressBytes* bytes);
+
+// Writes the address as "00:1A:2B:3C:4D:5E" into `text`, zero-terminated, in file order.
+void FormatAddress(const AddressBytes& bytes, char (&text)[kAddressTextLength + 1]);

@@ -1,0 +1,109 @@
+// ELF section lookup: header, section table and section names, each read once and bounds-checked.
+#include "platform/elf_section.h"
+
+#include <cstring>
+#include <memory>
+#include <new>
+
+namespace {
+
+constexpr unsigned char kClass32 = 1;
+constexpr unsigned char kClass64 = 2;
+constexpr unsigned char kDataLittle = 1;
+constexpr unsigned char kDataBig = 2;
+constexpr uint32_t kSectionNoBits = 8;
+// Real executables have a few dozen sections; these caps keep a hostile header from asking for
+// a large allocation.
+constexpr uint64_t kMaxTableSize = 1 << 20;
+constexpr uint64_t kMaxNamesSize = 1 << 20;
+
+struct Layout {
+  bool is64;
+  bool big_endian;
+};
+
+uint64_t ReadField(const unsigned char* p, size_t size, bool big_endian) {
+  uint64_t value = 0;
+  for (size_t i = 0; i < size; ++i) {
+    const size_t at = big_endian ? i : size - 1 - i;
+    value = (value << 8) | p[at];
+  }
+  return value;
+}
+
+struct SectionHeader {
+  uint32_t name;
+  uint32_t type;
+  uint64_t offset;
+  uint64_t size;
+};
+
+SectionHeader ReadSectionHeader(const unsigned char* p, const Layout& layout) {
+  SectionHeader header;
+  header.name = static_cast<uint32_t>(ReadField(p, 4, layout.big_endian));
+  header.type = static_cast<uint32_t>(ReadField(p + 4, 4, layout.big_endian));
+  if (layout.is64) {
+    header.offset = ReadField(p + 0x18, 8, layout.big_endian);
+    header.size = ReadField(p + 0x20, 8, layout.big_endian);
+  } else {
+    header.offset = ReadField(p + 0x10, 4, layout.big_endian);
+    header.size = ReadField(p + 0x14, 4, layout.big_endian);
+  }
+  return header;
+}
+
+std::unique_ptr<unsigned char[]> ReadBlock(ReadAtFunction read_at, void* context,
+                                           uint64_t offset, uint64_t size) {
+  std::unique_ptr<unsigned char[]> block(new (std::nothrow) unsigned char[size]);
+  if (block && !read_at(context, offset, block.get(), size)) block.reset();
+  return block;
+}
+
+}  // namespace
+
+bool FindElfSection(ReadAtFunction read_at, void* context, const char* name, uint64_t* offset,
+                    uint64_t* size) {
+  unsigned char header[64];
+  if (!read_at(context, 0, header, 52)) return false;  // 52: the smaller, 32-bit header
+  if (memcmp(header, "\x7f" "ELF", 4) != 0) return false;
+  if (header[4] != kClass32 && header[4] != kClass64) return false;
+  if (header[5] != kDataLittle && header[5] != kDataBig) return false;
+  const Layout layout{header[4] == kClass64, header[5] == kDataBig};
+  if (layout.is64 && !read_at(context, 52, header + 52, 12)) return false;
+
+  const bool big = layout.big_endian;
+  const uint64_t table_offset = layout.is64 ? ReadField(header + 0x28, 8, big)
+                                            : ReadField(header + 0x20, 4, big);
+  const size_t counts = layout.is64 ? 0x3A : 0x2E;
+  const uint64_t entry_size = ReadField(header + counts, 2, big);
+  const uint64_t count = ReadField(header + counts + 2, 2, big);
+  const uint64_t names_index = ReadField(header + counts + 4, 2, big);
+  const uint64_t min_entry_size = layout.is64 ? 0x28 : 0x18;
+
+  if (entry_size < min_entry_size || count == 0 || names_index >= count) return false;
+  const uint64_t table_size = entry_size * count;
+  if (table_size > kMaxTableSize) return false;
+  const std::unique_ptr<unsigned char[]> table = ReadBlock(read_at, context, table_offset, table_size);
+  if (!table) return false;
+
+  const SectionHeader names_header = ReadSectionHeader(table.get() + names_index * entry_size, layout);
+  if (names_header.type == kSectionNoBits || names_header.size == 0 ||
+      names_header.size > kMaxNamesSize) {
+    return false;
+  }
+  const std::unique_ptr<unsigned char[]> names =
+      ReadBlock(read_at, context, names_header.offset, names_header.size);
+  if (!names) return false;
+
+  const size_t name_size = strlen(name) + 1;
+  for (uint64_t i = 0; i < count; ++i) {
+    const SectionHeader section = ReadSectionHeader(table.get() + i * entry_size, layout);
+    if (section.name >= names_header.size || names_header.size - section.name < name_size) continue;
+    if (memcmp(names.get() + section.name, name, name_size) != 0) continue;
+    if (section.type == kSectionNoBits) return false;
+    *offset = section.offset;
+    *size = section.size;
+    return true;
+  }
+  return false;
+}

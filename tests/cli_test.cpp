@@ -1,0 +1,187 @@
+// The tool end to end: every outcome, byte for byte, with small fixture files made by each test.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cli_expectations.h"
+#include "temp_dir.h"
+#include "tool_runner.h"
+
+namespace {
+
+const std::string kAddress("\x00\x1A\x2B\x3C\x4D\x5E", 6);
+const std::string kAddressText = "00:1A:2B:3C:4D:5E";
+
+std::string Filler(size_t count) {
+  return std::string(count, '\xEE');
+}
+
+struct Outcome {
+  std::string what;
+  std::vector<std::string> args;
+  std::string out;
+  int status;
+};
+
+void ExpectOutcomes(const std::vector<Outcome>& outcomes) {
+  for (const Outcome& o : outcomes) {
+    const ToolResult result = RunTool(o.args);
+    EXPECT_EQ(result.out, o.out) << o.what;
+    EXPECT_EQ(result.status, o.status) << o.what;
+    EXPECT_EQ(result.err, "") << o.what;
+  }
+}
+
+class CliTest : public testing::Test {
+ protected:
+  TempDir dir_;
+  const std::string mac_ = dir_.Write("mac.bin", Filler(16) + kAddress + Filler(234));
+};
+
+TEST_F(CliTest, EachOutcomePrintsItsTextAndStatus) {
+  const std::string short21 = dir_.Write("short21.bin", Filler(21));
+  const std::string last22 = dir_.Write("last22.bin", Filler(16) + kAddress);
+  const std::string four = dir_.Write("four.bin", Filler(4));
+  const std::string six = dir_.Write("six.bin", std::string("\x00\x0A\xFF\x10\x09\xA0", 6));
+  const std::string missing = dir_.Path("missing.bin");
+  const std::string usage = Usage();
+
+  ExpectOutcomes({
+      {"no arguments", {}, usage, 1},
+      {"one argument", {mac_}, usage, 1},
+      {"three arguments", {mac_, "16", "16"}, usage, 1},
+      {"empty file name", {"", "16"}, usage + CrLf("FILE  DON'T EXIST\n\n"), 1},
+      {"directory", {dir_.path(), "16"}, usage + CrLf("FILE " + dir_.path() + " DON'T EXIST\n\n"), 1},
+      {"missing file and bad offset", {missing, "abc"},
+       usage + CrLf("FILE " + missing + " DON'T EXIST\n\n"), 1},
+      {"wildcard name", {dir_.Path("ma?.bin"), "16"},
+       usage + CrLf("FILE " + dir_.Path("ma?.bin") + " DON'T EXIST\n\n"), 1},
+      {"bad offset", {mac_, "abc"}, usage + CrLf("OFFSET abc BAD\n\n"), 1},
+      {"empty offset", {mac_, ""}, usage + CrLf("OFFSET  BAD\n\n"), 1},
+      {"offset -1", {mac_, "-1"}, usage + CrLf("OFFSET -1 BAD\n\n"), 1},
+      {"hexadecimal -1", {mac_, "$FFFFFFFF"}, usage + CrLf("OFFSET $FFFFFFFF BAD\n\n"), 1},
+      {"offset too high, shown in decimal", {short21, "0x10"},
+       usage + CrLf("OFFSET 16 TOO HIGH\n\n"), 1},
+      {"negative offset wraps", {mac_, "-7"}, usage + CrLf("OFFSET -7 TOO HIGH\n\n"), 1},
+      {"short read", {four, "-2"}, CrLf("ERROR reading " + four + "\n\n"), 1},
+      {"address", {mac_, "16"}, kAddressText, 0},
+      {"hexadecimal offset", {mac_, "$10"}, kAddressText, 0},
+      {"address at the very end", {last22, "16"}, kAddressText, 0},
+      {"digits with leading zeros", {six, "0"}, "00:0A:FF:10:09:A0", 0},
+  });
+}
+
+TEST_F(CliTest, FileNamesAreEchoedLiterally) {
+  const std::string name = dir_.Path("%s%n%x %d.bin");
+  ExpectOutcomes({{"printf directives", {name, "0"}, Usage() + CrLf("FILE " + name + " DON'T EXIST\n\n"), 1}});
+}
+
+TEST_F(CliTest, FileThatCannotBeOpenedIsAnError) {
+  if (UsingLauncher() && geteuid() == 0) GTEST_SKIP() << "no unreadable file for root here";
+  std::string path;
+  if (geteuid() != 0) {
+    path = dir_.Write("locked.bin", Filler(32));
+    ASSERT_EQ(chmod(path.c_str(), 0), 0);
+  } else {
+    // Root reads any file whatever its mode; write-only kernel tunables refuse even root.
+    path = "/proc/sys/vm/compact_memory";
+    FILE* probe = fopen(path.c_str(), "rb");
+    if (probe != nullptr) fclose(probe);
+    if (probe != nullptr || access(path.c_str(), F_OK) != 0) {
+      GTEST_SKIP() << "running as root and " << path << " is missing or readable";
+    }
+  }
+  const ToolResult result = RunTool({path, "0"});
+  EXPECT_EQ(result.out, CrLf("ERROR opening " + path + "\n\n"));
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "");
+}
+
+// Feeds `content` into a FIFO while the tool reads it.
+ToolResult RunOnFifo(const TempDir& dir, const std::string& content, const std::string& offset) {
+  const std::string fifo = dir.Path("fifo");
+  unlink(fifo.c_str());
+  if (mkfifo(fifo.c_str(), 0600) != 0) return {};
+  std::thread writer([&] {
+    const int fd = open(fifo.c_str(), O_WRONLY);
+    if (fd < 0) return;
+    for (size_t done = 0; done < content.size();) {
+      const ssize_t n = write(fd, content.data() + done, content.size() - done);
+      if (n <= 0) break;  // the tool stopped reading
+      done += static_cast<size_t>(n);
+    }
+    close(fd);
+  });
+  const ToolResult result = RunTool({fifo, offset});
+  // Release the writer if the tool never opened the FIFO.
+  const int unblock = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  writer.join();
+  if (unblock >= 0) close(unblock);
+  return result;
+}
+
+TEST_F(CliTest, InputThatCannotSeekIsReadForward) {
+  if (UsingLauncher()) GTEST_SKIP() << "FIFOs are not Windows files";
+  signal(SIGPIPE, SIG_IGN);
+  const std::string fifo = dir_.Path("fifo");
+  struct FifoCase {
+    std::string what;
+    std::string content;
+    std::string offset;
+    std::string out;
+    int status;
+  };
+  const FifoCase cases[] = {
+      {"address", Filler(16) + kAddress + Filler(10), "16", kAddressText, 0},
+      {"address past several buffers", Filler(100000) + kAddress, "100000", kAddressText, 0},
+      {"data ends before the address", Filler(20), "16", Usage() + CrLf("OFFSET 16 TOO HIGH\n\n"), 1},
+      {"negative offset", Filler(20), "-2", CrLf("ERROR reading " + fifo + "\n\n"), 1},
+  };
+  for (const FifoCase& c : cases) {
+    const ToolResult result = RunOnFifo(dir_, c.content, c.offset);
+    EXPECT_EQ(result.out, c.out) << c.what;
+    EXPECT_EQ(result.status, c.status) << c.what;
+  }
+}
+
+TEST_F(CliTest, FilesOfFourGigabytesAndMoreReadAtEveryOffset) {
+  if (UsingLauncher()) GTEST_SKIP() << "an 8 GiB sparse file through the emulator is not tested";
+  const std::string path = dir_.Path("sparse.bin");
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  const off_t kEightGiB = off_t{8} << 30;
+  const bool made = ftruncate(fd, kEightGiB) == 0 &&
+                    pwrite(fd, kAddress.data(), 6, 16) == 6 &&
+                    pwrite(fd, "\x01\x02\x03\x04\x05\x06", 6, 2147483647) == 6;
+  close(fd);
+  ASSERT_TRUE(made) << "cannot make a sparse file in " << dir_.path();
+
+  ExpectOutcomes({
+      {"near the start", {path, "16"}, kAddressText, 0},
+      {"at the largest offset", {path, "2147483647"}, "01:02:03:04:05:06", 0},
+      {"a hole reads as zeros", {path, "$10000000"}, "00:00:00:00:00:00", 0},
+      {"negative offset cannot seek", {path, "-7"}, CrLf("ERROR reading " + path + "\n\n"), 1},
+  });
+}
+
+TEST_F(CliTest, OutputThatCannotBeWrittenIsAFailure) {
+  if (UsingLauncher()) GTEST_SKIP() << "/dev/full is not a Windows device";
+  RunOptions to_full;
+  to_full.stdout_file = "/dev/full";
+  for (const std::vector<std::string>& args : {std::vector<std::string>{mac_, "16"},
+                                                std::vector<std::string>{}}) {
+    const ToolResult result = RunTool(args, to_full);
+    EXPECT_EQ(result.status, 1) << args.size() << " arguments";
+    EXPECT_EQ(result.err, "");
+  }
+}
+
+}  // namespace

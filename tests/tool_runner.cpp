@@ -1,0 +1,113 @@
+// Process runner for end-to-end tests: posix_spawn with standard output and error sent to files.
+#include "tool_runner.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <sstream>
+#include <stdexcept>
+
+#include "temp_dir.h"
+
+extern char** environ;
+
+namespace {
+
+std::vector<std::string> LauncherWords() {
+  std::vector<std::string> words;
+  const char* launcher = getenv("ADDRPEEK_LAUNCHER");
+  if (launcher == nullptr) return words;
+  std::istringstream in(launcher);
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+std::vector<std::string> Environment(const RunOptions& options) {
+  std::vector<std::string> variables;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string variable = *entry;
+    if (!options.path.empty() && variable.rfind("PATH=", 0) == 0) continue;
+    variables.push_back(variable);
+  }
+  if (!options.path.empty()) variables.push_back("PATH=" + options.path);
+  // An emulator's own diagnostics must not mix with what the tool writes.
+  variables.push_back("WINEDEBUG=-all");
+  return variables;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  for (std::string& text : texts) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+}  // namespace
+
+std::string ToolPath() {
+  const char* path = getenv("ADDRPEEK_EXE");
+  if (path == nullptr || *path == '\0') throw std::runtime_error("ADDRPEEK_EXE is not set");
+  return path;
+}
+
+bool UsingLauncher() {
+  return !LauncherWords().empty();
+}
+
+ToolResult RunTool(const std::vector<std::string>& args, const RunOptions& options) {
+  TempDir capture;
+  const std::string out_path =
+      options.stdout_file.empty() ? capture.Path("stdout") : options.stdout_file;
+  const std::string err_path = capture.Path("stderr");
+
+  std::vector<std::string> argv = LauncherWords();
+  argv.push_back(options.program.empty() ? ToolPath() : options.program);
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<std::string> env = Environment(options);
+  std::vector<char*> argv_pointers = Pointers(argv);
+  std::vector<char*> env_pointers = Pointers(env);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+
+  // A bare program name is looked up in the PATH the child gets.
+  std::string saved_path;
+  const char* own_path = getenv("PATH");
+  if (own_path != nullptr) saved_path = own_path;
+  if (!options.path.empty()) setenv("PATH", options.path.c_str(), 1);
+  pid_t pid = 0;
+  const int spawned =
+      posix_spawnp(&pid, argv_pointers[0], &actions, nullptr, argv_pointers.data(),
+                   env_pointers.data());
+  if (!options.path.empty()) setenv("PATH", saved_path.c_str(), 1);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) throw std::runtime_error("cannot start " + argv[0]);
+
+  int wait_status = 0;
+  while (waitpid(pid, &wait_status, 0) < 0) {
+    if (errno != EINTR) throw std::runtime_error("cannot wait for " + argv[0]);
+  }
+  ToolResult result;
+  result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+  if (options.stdout_file.empty()) result.out = ReadFileBytes(out_path);
+  result.err = ReadFileBytes(err_path);
+  return result;
+}
+
+std::string CrLf(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}

@@ -1,0 +1,30 @@
+// Runs the built addrpeek as a whole process and captures what it writes and its exit status.
+// ADDRPEEK_EXE names the executable; ADDRPEEK_LAUNCHER, when set, is a command (words separated
+// by blanks) that starts it, such as an emulator for a Windows build.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct ToolResult {
+  std::string out;  // standard output, byte for byte
+  std::string err;  // standard error
+  int status = -1;  // exit status, or -1 when the process did not exit normally
+};
+
+struct RunOptions {
+  std::string program;      // what to start instead of ADDRPEEK_EXE, looked up in PATH if bare
+  std::string path;         // PATH for the process; empty keeps the test's own
+  std::string stdout_file;  // a file to send standard output to instead of capturing it
+};
+
+// The executable under test (ADDRPEEK_EXE); fails the test run when it is not set.
+std::string ToolPath();
+
+// True when the executable runs through a launcher (a Windows build under an emulator).
+bool UsingLauncher();
+
+ToolResult RunTool(const std::vector<std::string>& args, const RunOptions& options = {});
+
+// Turns each line feed into a carriage return and a line feed, as the tool's output has them.
+std::string CrLf(const std::string& text);

@@ -85,7 +85,6 @@ TEST_F(CliTest, FileNamesAreEchoedLiterally) {
 }
 
 TEST_F(CliTest, FileThatCannotBeOpenedIsAnError) {
-  if (UsingLauncher() && geteuid() == 0) GTEST_SKIP() << "no unreadable file for root here";
   std::string path;
   if (geteuid() != 0) {
     path = dir_.Write("locked.bin", Filler(32));
@@ -153,7 +152,6 @@ TEST_F(CliTest, InputThatCannotSeekIsReadForward) {
 }
 
 TEST_F(CliTest, FilesOfFourGigabytesAndMoreReadAtEveryOffset) {
-  if (UsingLauncher()) GTEST_SKIP() << "an 8 GiB sparse file through the emulator is not tested";
   const std::string path = dir_.Path("sparse.bin");
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   ASSERT_GE(fd, 0);
@@ -173,7 +171,6 @@ TEST_F(CliTest, FilesOfFourGigabytesAndMoreReadAtEveryOffset) {
 }
 
 TEST_F(CliTest, OutputThatCannotBeWrittenIsAFailure) {
-  if (UsingLauncher()) GTEST_SKIP() << "/dev/full is not a Windows device";
   RunOptions to_full;
   to_full.stdout_file = "/dev/full";
   for (const std::vector<std::string>& args : {std::vector<std::string>{mac_, "16"},

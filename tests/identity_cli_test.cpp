@@ -30,11 +30,10 @@ TEST(IdentityCli, BannerComesFromTheExecutablesVersionSection) {
 }
 
 TEST(IdentityCli, BannerIsTheSameHoweverTheToolIsStarted) {
-  if (UsingLauncher()) GTEST_SKIP() << "links and PATH are the launcher's business";
   TempDir dir;
   const std::string bin = dir.Path("bin");
   ASSERT_EQ(mkdir(bin.c_str(), 0755), 0);
-  const std::string link = bin + "/ap";
+  const std::string link = bin + (UsingLauncher() ? "/ap.exe" : "/ap");
   ASSERT_EQ(symlink(std::filesystem::absolute(ToolPath()).c_str(), link.c_str()), 0);
 
   RunOptions through_link;
@@ -43,6 +42,8 @@ TEST(IdentityCli, BannerIsTheSameHoweverTheToolIsStarted) {
   through_path.program = "ap";
   through_path.path = bin;
   for (const RunOptions& options : {through_link, through_path}) {
+    // An emulator finds programs in its own PATH, not the host's.
+    if (UsingLauncher() && !options.path.empty()) continue;
     const ToolResult result = RunTool({}, options);
     EXPECT_EQ(result.out, Usage()) << options.program;
     EXPECT_EQ(result.status, 1) << options.program;

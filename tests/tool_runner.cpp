@@ -17,11 +17,14 @@ extern char** environ;
 
 namespace {
 
+const char* Setting(const char* variable, const char* built_in) {
+  const char* value = getenv(variable);
+  return value != nullptr ? value : built_in;
+}
+
 std::vector<std::string> LauncherWords() {
   std::vector<std::string> words;
-  const char* launcher = getenv("ADDRPEEK_LAUNCHER");
-  if (launcher == nullptr) return words;
-  std::istringstream in(launcher);
+  std::istringstream in(Setting("ADDRPEEK_LAUNCHER", ADDRPEEK_TEST_LAUNCHER));
   for (std::string word; in >> word;) words.push_back(word);
   return words;
 }
@@ -36,6 +39,9 @@ std::vector<std::string> Environment(const RunOptions& options) {
   if (!options.path.empty()) variables.push_back("PATH=" + options.path);
   // An emulator's own diagnostics must not mix with what the tool writes.
   variables.push_back("WINEDEBUG=-all");
+  if (*ADDRPEEK_TEST_EMULATOR_PREFIX != '\0') {
+    variables.push_back(std::string("WINEPREFIX=") + ADDRPEEK_TEST_EMULATOR_PREFIX);
+  }
   return variables;
 }
 
@@ -49,9 +55,7 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
 }  // namespace
 
 std::string ToolPath() {
-  const char* path = getenv("ADDRPEEK_EXE");
-  if (path == nullptr || *path == '\0') throw std::runtime_error("ADDRPEEK_EXE is not set");
-  return path;
+  return Setting("ADDRPEEK_EXE", ADDRPEEK_TEST_EXE);
 }
 
 bool UsingLauncher() {

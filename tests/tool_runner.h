@@ -1,6 +1,6 @@
 // Runs the built addrpeek as a whole process and captures what it writes and its exit status.
-// ADDRPEEK_EXE names the executable; ADDRPEEK_LAUNCHER, when set, is a command (words separated
-// by blanks) that starts it, such as an emulator for a Windows build.
+// The build names the executable and, for a Windows build, the launcher command (words separated
+// by blanks) that starts it; the variables ADDRPEEK_EXE and ADDRPEEK_LAUNCHER override both.
 #pragma once
 
 #include <string>
@@ -13,12 +13,12 @@ struct ToolResult {
 };
 
 struct RunOptions {
-  std::string program;      // what to start instead of ADDRPEEK_EXE, looked up in PATH if bare
+  std::string program;      // what to start instead of ToolPath(), looked up in PATH if bare
   std::string path;         // PATH for the process; empty keeps the test's own
   std::string stdout_file;  // a file to send standard output to instead of capturing it
 };
 
-// The executable under test (ADDRPEEK_EXE); fails the test run when it is not set.
+// The executable under test.
 std::string ToolPath();
 
 // True when the executable runs through a launcher (a Windows build under an emulator).

@@ -20,15 +20,15 @@ VersionResource AddrpeekVersionResource() {
   resource.file_type = kTypeApplication;
   resource.tables.push_back({ADDRPEEK_RES_TABLE,
                              {
-                                 {"CompanyName", ADDRPEEK_RES_COMPANY_NAME},
-                                 {"FileDescription", ADDRPEEK_RES_FILE_DESCRIPTION},
-                                 {"FileVersion", ADDRPEEK_VERSION},
-                                 {"InternalName", ADDRPEEK_RES_INTERNAL_NAME},
-                                 {"LegalCopyright", ""},
-                                 {"LegalTrademarks", ""},
-                                 {"OriginalFilename", ADDRPEEK_RES_ORIGINAL_FILENAME},
                                  {"ProductName", ADDRPEEK_RES_PRODUCT_NAME},
                                  {"ProductVersion", ADDRPEEK_VERSION},
+                                 {"FileVersion", ADDRPEEK_VERSION},
+                                 {"FileDescription", ADDRPEEK_RES_FILE_DESCRIPTION},
+                                 {"InternalName", ADDRPEEK_RES_INTERNAL_NAME},
+                                 {"OriginalFilename", ADDRPEEK_RES_ORIGINAL_FILENAME},
+                                 {"LegalCopyright", ""},
+                                 {"LegalTrademarks", ""},
+                                 {"CompanyName", ADDRPEEK_RES_COMPANY_NAME},
                                  {"Comments", ADDRPEEK_RES_COMMENTS},
                              }});
   resource.translations.push_back((uint32_t{ADDRPEEK_RES_CODE_PAGE} << 16) | ADDRPEEK_RES_LANGUAGE);

@@ -23,11 +23,16 @@ std::string Block(std::vector<VersionString> strings, std::string table = "04100
   return AsText(WriteVersionBlock(resource));
 }
 
-ProgramIdentity Load(const std::string& path) {
+struct Identity {
+  std::string name;
+  std::string version;
+};
+
+Identity Load(const std::string& path) {
   ProgramIdentity identity;
-  identity.product_version = "left over";  // the loader starts from the defaults itself
+  identity.product_version.Assign("left over", 9);  // the loader starts from the defaults itself
   LoadProgramIdentity(path.c_str(), &identity);
-  return identity;
+  return {identity.product_name.c_str(), identity.product_version.c_str()};
 }
 
 struct IdentityCase {
@@ -56,9 +61,9 @@ TEST(LoadProgramIdentity, TakesEachFieldFromTheStringTableOrKeepsItsDefault) {
   for (const IdentityCase& c : cases) {
     std::vector<std::pair<std::string, std::string>> sections = {{".text", "code"}};
     if (!c.block.empty()) sections.push_back({ADDRPEEK_VERSION_SECTION, c.block});
-    const ProgramIdentity identity = Load(dir.Write("program", MakeElf(sections)));
-    EXPECT_EQ(identity.product_name, c.name) << c.what;
-    EXPECT_EQ(identity.product_version, c.version) << c.what;
+    const Identity identity = Load(dir.Write("program", MakeElf(sections)));
+    EXPECT_EQ(identity.name, c.name) << c.what;
+    EXPECT_EQ(identity.version, c.version) << c.what;
   }
 }
 
@@ -67,22 +72,22 @@ TEST(LoadProgramIdentity, DamagedFilesGiveTheDefaults) {
   const std::string block = AsText(WriteVersionBlock(AddrpeekVersionResource()));
   const std::string file = MakeElf({{ADDRPEEK_VERSION_SECTION, block}});
 
-  EXPECT_EQ(Load(dir.Path("missing")).product_version, "0");
-  EXPECT_EQ(Load(dir.path()).product_version, "0");
-  EXPECT_EQ(Load(dir.Write("text", "not an executable")).product_version, "0");
+  EXPECT_EQ(Load(dir.Path("missing")).version, "0");
+  EXPECT_EQ(Load(dir.path()).version, "0");
+  EXPECT_EQ(Load(dir.Write("text", "not an executable")).version, "0");
 
   // Cut anywhere, the file names no complete block: the lookup must not read past what is there.
   for (size_t length = 0; length < file.size(); length += 7) {
-    const ProgramIdentity identity = Load(dir.Write("cut", file.substr(0, length)));
-    EXPECT_EQ(identity.product_name, "") << length;
-    EXPECT_EQ(identity.product_version, "0") << length;
+    const Identity identity = Load(dir.Write("cut", file.substr(0, length)));
+    EXPECT_EQ(identity.name, "") << length;
+    EXPECT_EQ(identity.version, "0") << length;
   }
 
   // A section shorter than the block's own length field claims.
-  const ProgramIdentity short_section =
+  const Identity short_section =
       Load(dir.Write("short", MakeElf({{ADDRPEEK_VERSION_SECTION, block.substr(0, 100)}})));
-  EXPECT_EQ(short_section.product_name, "");
-  EXPECT_EQ(short_section.product_version, "0");
+  EXPECT_EQ(short_section.name, "");
+  EXPECT_EQ(short_section.version, "0");
 }
 
 }  // namespace

@@ -2,8 +2,6 @@
 #include "platform/elf_section.h"
 
 #include <cstring>
-#include <memory>
-#include <new>
 
 namespace {
 
@@ -12,10 +10,10 @@ constexpr unsigned char kClass64 = 2;
 constexpr unsigned char kDataLittle = 1;
 constexpr unsigned char kDataBig = 2;
 constexpr uint32_t kSectionNoBits = 8;
-// Real executables have a few dozen sections; these caps keep a hostile header from asking for
-// a large allocation.
-constexpr uint64_t kMaxTableSize = 1 << 20;
-constexpr uint64_t kMaxNamesSize = 1 << 20;
+// Real executables have a few dozen sections with short names: the table and the names are read
+// into fixed buffers, and a file that needs more is not looked into.
+constexpr uint64_t kMaxTableSize = 16 * 1024;
+constexpr uint64_t kMaxNamesSize = 8 * 1024;
 
 struct Layout {
   bool is64;
@@ -29,6 +27,10 @@ uint64_t ReadField(const unsigned char* p, size_t size, bool big_endian) {
     value = (value << 8) | p[at];
   }
   return value;
+}
+
+uint32_t ReadName(const unsigned char* entry, const Layout& layout) {
+  return static_cast<uint32_t>(ReadField(entry, 4, layout.big_endian));
 }
 
 struct SectionHeader {
@@ -50,13 +52,6 @@ SectionHeader ReadSectionHeader(const unsigned char* p, const Layout& layout) {
     header.size = ReadField(p + 0x14, 4, layout.big_endian);
   }
   return header;
-}
-
-std::unique_ptr<unsigned char[]> ReadBlock(ReadAtFunction read_at, void* context,
-                                           uint64_t offset, uint64_t size) {
-  std::unique_ptr<unsigned char[]> block(new (std::nothrow) unsigned char[size]);
-  if (block && !read_at(context, offset, block.get(), size)) block.reset();
-  return block;
 }
 
 }  // namespace
@@ -83,23 +78,25 @@ bool FindElfSection(ReadAtFunction read_at, void* context, const char* name, uin
   if (entry_size < min_entry_size || count == 0 || names_index >= count) return false;
   const uint64_t table_size = entry_size * count;
   if (table_size > kMaxTableSize) return false;
-  const std::unique_ptr<unsigned char[]> table = ReadBlock(read_at, context, table_offset, table_size);
-  if (!table) return false;
+  unsigned char table[kMaxTableSize];
+  if (!read_at(context, table_offset, table, table_size)) return false;
 
-  const SectionHeader names_header = ReadSectionHeader(table.get() + names_index * entry_size, layout);
+  const SectionHeader names_header = ReadSectionHeader(table + names_index * entry_size, layout);
   if (names_header.type == kSectionNoBits || names_header.size == 0 ||
       names_header.size > kMaxNamesSize) {
     return false;
   }
-  const std::unique_ptr<unsigned char[]> names =
-      ReadBlock(read_at, context, names_header.offset, names_header.size);
-  if (!names) return false;
+  unsigned char names[kMaxNamesSize];
+  if (!read_at(context, names_header.offset, names, names_header.size)) return false;
 
+  // Sections added after linking sit near the end of the table.
   const size_t name_size = strlen(name) + 1;
-  for (uint64_t i = 0; i < count; ++i) {
-    const SectionHeader section = ReadSectionHeader(table.get() + i * entry_size, layout);
-    if (section.name >= names_header.size || names_header.size - section.name < name_size) continue;
-    if (memcmp(names.get() + section.name, name, name_size) != 0) continue;
+  for (uint64_t i = count; i-- > 0;) {
+    const unsigned char* entry = table + i * entry_size;
+    const uint32_t name_offset = ReadName(entry, layout);
+    if (name_offset >= names_header.size || names_header.size - name_offset < name_size) continue;
+    if (memcmp(names + name_offset, name, name_size) != 0) continue;
+    const SectionHeader section = ReadSectionHeader(entry, layout);
     if (section.type == kSectionNoBits) return false;
     *offset = section.offset;
     *size = section.size;

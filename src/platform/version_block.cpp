@@ -11,8 +11,6 @@ constexpr uint16_t kTypeText = 1;
 struct Node {
   size_t start;
   size_t end;
-  size_t key_start;
-  size_t key_end;  // at the key's terminating zero
   size_t value_start;
   size_t children_start;
   uint16_t value_length;
@@ -31,8 +29,10 @@ size_t Min(size_t a, size_t b) {
   return a < b ? a : b;
 }
 
-// Reads the node at `start`, which must lie wholly before `limit`.
-bool ParseNode(const unsigned char* block, size_t start, size_t limit, Node* node) {
+// Reads the node at `start`, which must lie wholly before `limit`. `key_length`, in characters,
+// saves the search for the key's end when a match has already measured it.
+bool ParseNode(const unsigned char* block, size_t start, size_t limit, size_t key_length,
+               Node* node) {
   if (start > limit || limit - start < kHeaderSize) return false;
   const uint16_t length = Read16(block + start);
   if (length < kHeaderSize || length > limit - start) return false;
@@ -41,14 +41,12 @@ bool ParseNode(const unsigned char* block, size_t start, size_t limit, Node* nod
   node->value_length = Read16(block + start + 2);
   node->type = Read16(block + start + 4);
 
-  size_t p = start + kHeaderSize;
-  node->key_start = p;
+  size_t p = start + kHeaderSize + 2 * key_length;
   while (true) {
-    if (node->end - p < 2) return false;  // the key has no terminating zero
+    if (node->end < p || node->end - p < 2) return false;  // the key has no terminating zero
     if (Read16(block + p) == 0) break;
     p += 2;
   }
-  node->key_end = p;
 
   const size_t value_bytes =
       node->type == kTypeText ? size_t{node->value_length} * 2 : node->value_length;
@@ -59,28 +57,34 @@ bool ParseNode(const unsigned char* block, size_t start, size_t limit, Node* nod
   return true;
 }
 
-bool KeyEquals(const unsigned char* block, const Node& node, const char* name, size_t name_length) {
-  if ((node.key_end - node.key_start) / 2 != name_length) return false;
+// True when the key of the node at `start`, which ends at `end`, is `name` without regard to
+// ASCII case. Only the key's first name_length + 1 characters are looked at.
+bool KeyMatches(const unsigned char* block, size_t start, size_t end, const char* name,
+                size_t name_length) {
+  const size_t key = start + kHeaderSize;
+  if ((end - key) / 2 < name_length + 1) return false;
   for (size_t i = 0; i < name_length; ++i) {
-    const uint16_t unit = Read16(block + node.key_start + 2 * i);
+    const uint16_t unit = Read16(block + key + 2 * i);
     const unsigned char c = static_cast<unsigned char>(name[i]);
-    if (unit >= 128 || c >= 128) {
-      if (unit != c) return false;
-      continue;
+    if (unit == c) continue;
+    if (unit >= 128 || (unit | 0x20) != (c | 0x20) || (c | 0x20) < 'a' || (c | 0x20) > 'z') {
+      return false;
     }
-    const auto lower = [](unsigned v) { return v >= 'A' && v <= 'Z' ? v + ('a' - 'A') : v; };
-    if (lower(unit) != lower(c)) return false;
   }
-  return true;
+  return Read16(block + key + 2 * name_length) == 0;
 }
 
+// Finds the child called `name`; siblings on the way are only measured, not parsed.
 bool FindChild(const unsigned char* block, const Node& parent, const char* name,
                size_t name_length, Node* child) {
   size_t at = parent.children_start;
-  while (at < parent.end) {
-    if (!ParseNode(block, at, parent.end, child)) return false;
-    if (KeyEquals(block, *child, name, name_length)) return true;
-    at = Align4(child->end);
+  while (at < parent.end && parent.end - at >= kHeaderSize) {
+    const uint16_t length = Read16(block + at);
+    if (length < kHeaderSize || length > parent.end - at) return false;
+    if (KeyMatches(block, at, at + length, name, name_length)) {
+      return ParseNode(block, at, parent.end, name_length, child);
+    }
+    at = Align4(at + length);
   }
   return false;
 }
@@ -94,7 +98,7 @@ bool QueryVersionBlock(unsigned char* buffer, size_t buffer_size, const char* ke
   if (block_size > buffer_size / 2) return false;
 
   Node node;
-  if (!ParseNode(buffer, 0, block_size, &node)) return false;
+  if (!ParseNode(buffer, 0, block_size, 0, &node)) return false;
   const char* name = key;
   while (true) {
     while (*name == '\\') ++name;

@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
+#include <iostream>
+#include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -79,9 +83,83 @@ TEST_F(CliTest, EachOutcomePrintsItsTextAndStatus) {
   });
 }
 
-TEST_F(CliTest, FileNamesAreEchoedLiterally) {
-  const std::string name = dir_.Path("%s%n%x %d.bin");
-  ExpectOutcomes({{"printf directives", {name, "0"}, Usage() + CrLf("FILE " + name + " DON'T EXIST\n\n"), 1}});
+std::string NoFile(const std::string& name) {
+  return Usage() + CrLf("FILE " + name + " DON'T EXIST\n\n");
+}
+
+TEST_F(CliTest, HostileInputGetsItsExactMessage) {
+  const std::string directives = dir_.Path("%s%n%x %d.bin");
+  const std::string spaced = dir_.Write("with space.bin", Filler(16) + kAddress);
+  const std::string too_long = dir_.Path(std::string(5000, 'n'));
+  const std::string loop = dir_.Path("loop");
+  ASSERT_EQ(symlink("loop", loop.c_str()), 0);
+  const std::string dangling = dir_.Path("dangling");
+  ASSERT_EQ(symlink("nowhere.bin", dangling.c_str()), 0);
+  const std::string usage = Usage();
+
+  ExpectOutcomes({
+      {"printf directives in a name", {directives, "0"}, NoFile(directives), 1},
+      {"blank in a name", {spaced, "16"}, kAddressText, 0},
+      {"name longer than the system allows", {too_long, "0"}, NoFile(too_long), 1},
+      {"symbolic link loop", {loop, "0"}, NoFile(loop), 1},
+      {"dangling symbolic link", {dangling, "0"}, NoFile(dangling), 1},
+      {"trailing slash on a file", {mac_ + "/", "16"}, NoFile(mac_ + "/"), 1},
+      {"leading blanks", {mac_, "  16"}, kAddressText, 0},
+      {"trailing blank", {mac_, "16 "}, usage + CrLf("OFFSET 16  BAD\n\n"), 1},
+      {"printf directives in an offset", {mac_, "%s%n"}, usage + CrLf("OFFSET %s%n BAD\n\n"), 1},
+      {"largest offset", {mac_, "2147483647"}, usage + CrLf("OFFSET 2147483647 TOO HIGH\n\n"), 1},
+      {"one past it", {mac_, "2147483648"}, usage + CrLf("OFFSET 2147483648 BAD\n\n"), 1},
+      {"smallest offset", {mac_, "-2147483648"}, usage + CrLf("OFFSET -2147483648 TOO HIGH\n\n"), 1},
+      {"hexadecimal reads as negative", {mac_, "$80000000"},
+       usage + CrLf("OFFSET -2147483648 TOO HIGH\n\n"), 1},
+      {"nine hexadecimal digits", {mac_, "$100000000"}, usage + CrLf("OFFSET $100000000 BAD\n\n"), 1},
+      {"negative offset that passes the size test", {mac_, "-6"},
+       CrLf("ERROR reading " + mac_ + "\n\n"), 1},
+  });
+}
+
+TEST_F(CliTest, DevicesAreReadLikeEmptyFiles) {
+  if (UsingLauncher()) GTEST_SKIP() << "/dev/null and /dev/zero are not Windows files";
+  // Seeking to the end of either gives 0, so neither has room for an address.
+  ExpectOutcomes({
+      {"/dev/null", {"/dev/null", "0"}, Usage() + CrLf("OFFSET 0 TOO HIGH\n\n"), 1},
+      {"/dev/zero", {"/dev/zero", "16"}, Usage() + CrLf("OFFSET 16 TOO HIGH\n\n"), 1},
+  });
+}
+
+TEST_F(CliTest, FileThatShrinksDuringTheReadIsNeverReadAsAnAddress) {
+  // One thread empties the file and writes it back, over and over, while the tool reads it: each
+  // run must print the address, or find the file too small, or fail its read. Zeros or stale
+  // bytes must never be printed as the address.
+  const std::string content = Filler(16) + kAddress + Filler(42);
+  const std::string path = dir_.Write("shrinking.bin", content);
+  const int fd = open(path.c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  std::atomic<bool> stop{false};
+  std::thread shrinker([&] {
+    while (!stop) {
+      if (ftruncate(fd, 0) != 0) break;
+      if (pwrite(fd, content.data(), content.size(), 0) != static_cast<ssize_t>(content.size())) {
+        break;
+      }
+    }
+  });
+  const std::set<std::string> allowed = {kAddressText, Usage() + CrLf("OFFSET 16 TOO HIGH\n\n"),
+                                         CrLf("ERROR reading " + path + "\n\n")};
+  std::map<std::string, int> seen;
+  for (int run = 0; run < 100; ++run) {
+    const ToolResult result = RunTool({path, "16"});
+    ++seen[result.out];
+    EXPECT_EQ(allowed.count(result.out), 1u) << "run " << run << " printed: " << result.out;
+    EXPECT_EQ(result.status, result.out == kAddressText ? 0 : 1);
+  }
+  stop = true;
+  shrinker.join();
+  close(fd);
+  for (const auto& [out, count] : seen) {
+    std::cout << count << " run(s) printed: " << (out.size() > 40 ? out.substr(out.size() - 40) : out)
+              << "\n";
+  }
 }
 
 TEST_F(CliTest, FileThatCannotBeOpenedIsAnError) {

@@ -37,6 +37,7 @@ std::vector<std::string> Environment(const RunOptions& options) {
     variables.push_back(variable);
   }
   if (!options.path.empty()) variables.push_back("PATH=" + options.path);
+  if (!options.extra_environment.empty()) variables.push_back(options.extra_environment);
   // An emulator's own diagnostics must not mix with what the tool writes.
   variables.push_back("WINEDEBUG=-all");
   if (*ADDRPEEK_TEST_EMULATOR_PREFIX != '\0') {
@@ -82,6 +83,9 @@ ToolResult RunTool(const std::vector<std::string>& args, const RunOptions& optio
                                    0644);
   posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0644);
+  if (!options.working_directory.empty()) {
+    posix_spawn_file_actions_addchdir_np(&actions, options.working_directory.c_str());
+  }
 
   // A bare program name is looked up in the PATH the child gets.
   std::string saved_path;
@@ -105,6 +109,14 @@ ToolResult RunTool(const std::vector<std::string>& args, const RunOptions& optio
   if (options.stdout_file.empty()) result.out = ReadFileBytes(out_path);
   result.err = ReadFileBytes(err_path);
   return result;
+}
+
+std::string WindowsPath(const std::string& path) {
+  std::string windows = "Z:" + path;
+  for (char& c : windows) {
+    if (c == '/') c = '\\';
+  }
+  return windows;
 }
 
 std::string CrLf(const std::string& text) {

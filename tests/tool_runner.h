@@ -16,6 +16,8 @@ struct RunOptions {
   std::string program;      // what to start instead of ToolPath(), looked up in PATH if bare
   std::string path;         // PATH for the process; empty keeps the test's own
   std::string stdout_file;  // a file to send standard output to instead of capturing it
+  std::string extra_environment;  // one more NAME=value for the process
+  std::string working_directory;  // where the process starts; empty keeps the test's own
 };
 
 // The executable under test.
@@ -25,6 +27,9 @@ std::string ToolPath();
 bool UsingLauncher();
 
 ToolResult RunTool(const std::vector<std::string>& args, const RunOptions& options = {});
+
+// The Windows name of a host path, as an emulator that maps the root folder to Z: sees it.
+std::string WindowsPath(const std::string& path);
 
 // Turns each line feed into a carriage return and a line feed, as the tool's output has them.
 std::string CrLf(const std::string& text);

@@ -33,7 +33,10 @@ void CheckDecimalRoundTrip(const uint8_t* data, size_t size) {
   const size_t zeros = data[5] % 16;
   const bool plus = value >= 0 && size > 6 && (data[6] & 1);
   const long long magnitude = value < 0 ? -static_cast<long long>(value) : value;
-  const std::string text = std::string(blanks, ' ') + (value < 0 ? "-" : plus ? "+" : "") +
+  const std::string text = std::string(blanks, ' ') +
+                           (value < 0 ? "-"
+                            : plus    ? "+"
+                                      : "") +
                            std::string(zeros, '0') + std::to_string(magnitude);
   Require(ParseOffset(text.c_str()) == value, "decimal text does not convert back", text);
 }

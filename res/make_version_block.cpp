@@ -6,7 +6,7 @@
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    fprintf(stderr, "usage: make_version_block OUTPUT\n");
+    (void)fprintf(stderr, "usage: make_version_block OUTPUT\n");
     return 1;
   }
   const std::vector<unsigned char> block = WriteVersionBlock(AddrpeekVersionResource());

@@ -74,8 +74,8 @@ void PutFixedInfo(Bytes* out, const VersionResource& resource) {
 }
 
 void PutString(Bytes* out, const VersionString& string) {
-  const int stated = string.stated_length >= 0 ? string.stated_length
-                                               : static_cast<int>(string.value.size()) + 1;
+  const int stated =
+      string.stated_length >= 0 ? string.stated_length : static_cast<int>(string.value.size()) + 1;
   const size_t start = BeginNode(out, string.key, static_cast<uint16_t>(stated), kTypeText);
   if (stated > 0) PutText(out, string.value);
   EndNode(out, start);

@@ -10,7 +10,7 @@ constexpr uint64_t kMaxSize32 = 0xFFFFFFFF;
 constexpr size_t kSkipChunk = 4096;
 
 struct FileCloser {
-  void operator()(FILE* file) const { fclose(file); }
+  void operator()(FILE* file) const { (void)fclose(file); }  // nothing was written
 };
 using FileHandle = std::unique_ptr<FILE, FileCloser>;
 
@@ -47,8 +47,8 @@ ReadOutcome ReadAddressBytes(const char* file_name, int32_t offset, AddressBytes
   if (end_position < 0) return ReadOutcome::kShortRead;
 
   const uint64_t size64 = static_cast<uint64_t>(end_position);
-  const uint32_t size = size64 > kMaxSize32 ? static_cast<uint32_t>(kMaxSize32)
-                                            : static_cast<uint32_t>(size64);
+  const uint32_t size =
+      size64 > kMaxSize32 ? static_cast<uint32_t>(kMaxSize32) : static_cast<uint32_t>(size64);
   const uint32_t address_end = static_cast<uint32_t>(offset) + kAddressLength;
   if (size < address_end) return ReadOutcome::kOffsetTooHigh;
 

@@ -3,7 +3,8 @@
 
 #include <cstdint>
 
-// The value ParseOffset gives for text that is not a number; the driver refuses it whatever its origin.
+// The value ParseOffset gives for text that is not a number; the driver refuses it whatever its
+// origin.
 constexpr int32_t kOffsetInvalid = -1;
 
 // Converts `text` (decimal with an optional sign, or hexadecimal after "$", "x", "X", "0x" or "0X",

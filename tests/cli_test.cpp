@@ -63,17 +63,26 @@ TEST_F(CliTest, EachOutcomePrintsItsTextAndStatus) {
       {"one argument", {mac_}, usage, 1},
       {"three arguments", {mac_, "16", "16"}, usage, 1},
       {"empty file name", {"", "16"}, usage + CrLf("FILE  DON'T EXIST\n\n"), 1},
-      {"directory", {dir_.path(), "16"}, usage + CrLf("FILE " + dir_.path() + " DON'T EXIST\n\n"), 1},
-      {"missing file and bad offset", {missing, "abc"},
-       usage + CrLf("FILE " + missing + " DON'T EXIST\n\n"), 1},
-      {"wildcard name", {dir_.Path("ma?.bin"), "16"},
-       usage + CrLf("FILE " + dir_.Path("ma?.bin") + " DON'T EXIST\n\n"), 1},
+      {"directory",
+       {dir_.path(), "16"},
+       usage + CrLf("FILE " + dir_.path() + " DON'T EXIST\n\n"),
+       1},
+      {"missing file and bad offset",
+       {missing, "abc"},
+       usage + CrLf("FILE " + missing + " DON'T EXIST\n\n"),
+       1},
+      {"wildcard name",
+       {dir_.Path("ma?.bin"), "16"},
+       usage + CrLf("FILE " + dir_.Path("ma?.bin") + " DON'T EXIST\n\n"),
+       1},
       {"bad offset", {mac_, "abc"}, usage + CrLf("OFFSET abc BAD\n\n"), 1},
       {"empty offset", {mac_, ""}, usage + CrLf("OFFSET  BAD\n\n"), 1},
       {"offset -1", {mac_, "-1"}, usage + CrLf("OFFSET -1 BAD\n\n"), 1},
       {"hexadecimal -1", {mac_, "$FFFFFFFF"}, usage + CrLf("OFFSET $FFFFFFFF BAD\n\n"), 1},
-      {"offset too high, shown in decimal", {short21, "0x10"},
-       usage + CrLf("OFFSET 16 TOO HIGH\n\n"), 1},
+      {"offset too high, shown in decimal",
+       {short21, "0x10"},
+       usage + CrLf("OFFSET 16 TOO HIGH\n\n"),
+       1},
       {"negative offset wraps", {mac_, "-7"}, usage + CrLf("OFFSET -7 TOO HIGH\n\n"), 1},
       {"short read", {four, "-2"}, CrLf("ERROR reading " + four + "\n\n"), 1},
       {"address", {mac_, "16"}, kAddressText, 0},
@@ -109,12 +118,22 @@ TEST_F(CliTest, HostileInputGetsItsExactMessage) {
       {"printf directives in an offset", {mac_, "%s%n"}, usage + CrLf("OFFSET %s%n BAD\n\n"), 1},
       {"largest offset", {mac_, "2147483647"}, usage + CrLf("OFFSET 2147483647 TOO HIGH\n\n"), 1},
       {"one past it", {mac_, "2147483648"}, usage + CrLf("OFFSET 2147483648 BAD\n\n"), 1},
-      {"smallest offset", {mac_, "-2147483648"}, usage + CrLf("OFFSET -2147483648 TOO HIGH\n\n"), 1},
-      {"hexadecimal reads as negative", {mac_, "$80000000"},
-       usage + CrLf("OFFSET -2147483648 TOO HIGH\n\n"), 1},
-      {"nine hexadecimal digits", {mac_, "$100000000"}, usage + CrLf("OFFSET $100000000 BAD\n\n"), 1},
-      {"negative offset that passes the size test", {mac_, "-6"},
-       CrLf("ERROR reading " + mac_ + "\n\n"), 1},
+      {"smallest offset",
+       {mac_, "-2147483648"},
+       usage + CrLf("OFFSET -2147483648 TOO HIGH\n\n"),
+       1},
+      {"hexadecimal reads as negative",
+       {mac_, "$80000000"},
+       usage + CrLf("OFFSET -2147483648 TOO HIGH\n\n"),
+       1},
+      {"nine hexadecimal digits",
+       {mac_, "$100000000"},
+       usage + CrLf("OFFSET $100000000 BAD\n\n"),
+       1},
+      {"negative offset that passes the size test",
+       {mac_, "-6"},
+       CrLf("ERROR reading " + mac_ + "\n\n"),
+       1},
   });
 }
 
@@ -157,7 +176,8 @@ TEST_F(CliTest, FileThatShrinksDuringTheReadIsNeverReadAsAnAddress) {
   shrinker.join();
   close(fd);
   for (const auto& [out, count] : seen) {
-    std::cout << count << " run(s) printed: " << (out.size() > 40 ? out.substr(out.size() - 40) : out)
+    std::cout << count
+              << " run(s) printed: " << (out.size() > 40 ? out.substr(out.size() - 40) : out)
               << "\n";
   }
 }
@@ -219,7 +239,8 @@ TEST_F(CliTest, InputThatCannotSeekIsReadForward) {
   const FifoCase cases[] = {
       {"address", Filler(16) + kAddress + Filler(10), "16", kAddressText, 0},
       {"address past several buffers", Filler(100000) + kAddress, "100000", kAddressText, 0},
-      {"data ends before the address", Filler(20), "16", Usage() + CrLf("OFFSET 16 TOO HIGH\n\n"), 1},
+      {"data ends before the address", Filler(20), "16", Usage() + CrLf("OFFSET 16 TOO HIGH\n\n"),
+       1},
       {"negative offset", Filler(20), "-2", CrLf("ERROR reading " + fifo + "\n\n"), 1},
   };
   for (const FifoCase& c : cases) {
@@ -234,8 +255,7 @@ TEST_F(CliTest, FilesOfFourGigabytesAndMoreReadAtEveryOffset) {
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   ASSERT_GE(fd, 0);
   const off_t kEightGiB = off_t{8} << 30;
-  const bool made = ftruncate(fd, kEightGiB) == 0 &&
-                    pwrite(fd, kAddress.data(), 6, 16) == 6 &&
+  const bool made = ftruncate(fd, kEightGiB) == 0 && pwrite(fd, kAddress.data(), 6, 16) == 6 &&
                     pwrite(fd, "\x01\x02\x03\x04\x05\x06", 6, 2147483647) == 6;
   close(fd);
   ASSERT_TRUE(made) << "cannot make a sparse file in " << dir_.path();
@@ -251,8 +271,8 @@ TEST_F(CliTest, FilesOfFourGigabytesAndMoreReadAtEveryOffset) {
 TEST_F(CliTest, OutputThatCannotBeWrittenIsAFailure) {
   RunOptions to_full;
   to_full.stdout_file = "/dev/full";
-  for (const std::vector<std::string>& args : {std::vector<std::string>{mac_, "16"},
-                                                std::vector<std::string>{}}) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{mac_, "16"}, std::vector<std::string>{}}) {
     const ToolResult result = RunTool(args, to_full);
     EXPECT_EQ(result.status, 1) << args.size() << " arguments";
     EXPECT_EQ(result.err, "");

@@ -50,14 +50,17 @@ std::string MakeElf(const std::vector<std::pair<std::string, std::string>>& sect
   const size_t count = sections.size() + 2;
 
   Writer w(layout);
-  w.out() = std::string("\x7f" "ELF", 4);
+  w.out() = std::string(
+      "\x7f"
+      "ELF",
+      4);
   w.out() += static_cast<char>(layout.is64 ? 2 : 1);
   w.out() += static_cast<char>(layout.big_endian ? 2 : 1);
   w.out() += '\x01';
   w.out() += std::string(9, '\0');
-  w.Put(2, 2);     // type: executable
-  w.Put(0x3E, 2);  // machine
-  w.Put(1, 4);     // version
+  w.Put(2, 2);      // type: executable
+  w.Put(0x3E, 2);   // machine
+  w.Put(1, 4);      // version
   w.PutAddress(0);  // entry
   w.PutAddress(0);  // program headers
   w.PutAddress(table_offset);

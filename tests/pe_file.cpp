@@ -90,15 +90,15 @@ bool ParsePeFile(const std::string& bytes, PeFile* file, std::string* error) {
     if (!r.Has(at, 40)) return Fail(error, "short section table");
     const uint32_t virtual_size = r.Get(at + 8, 4);
     const uint32_t raw_size = r.Get(at + 16, 4);
-    sections.push_back({r.Get(at + 12, 4), virtual_size > raw_size ? virtual_size : raw_size,
-                        r.Get(at + 20, 4)});
+    sections.push_back(
+        {r.Get(at + 12, 4), virtual_size > raw_size ? virtual_size : raw_size, r.Get(at + 20, 4)});
   }
   if (resource_rva == 0) return true;
 
   uint64_t base = 0;
   if (!ToFileOffset(sections, resource_rva, &base)) return Fail(error, "resources outside");
   uint32_t next = FindEntry(r, base, 0, kResourceTypeVersion);
-  if (!(next & kSubdirectoryFlag)) return true;  // no version resource
+  if (!(next & kSubdirectoryFlag)) return true;             // no version resource
   next = FindEntry(r, base, next & ~kSubdirectoryFlag, 0);  // its first name
   if (!(next & kSubdirectoryFlag)) return Fail(error, "odd resource tree");
   next = FindEntry(r, base, next & ~kSubdirectoryFlag, 0);  // its first language

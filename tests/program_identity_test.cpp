@@ -53,8 +53,7 @@ TEST(LoadProgramIdentity, TakesEachFieldFromTheStringTableOrKeepsItsDefault) {
       {"zero-length version", Block({{"ProductName", "A"}, {"ProductVersion", "", 0}}), "A", "0"},
       {"empty version with its zero", Block({{"ProductName", "A"}, {"ProductVersion", ""}}), "A",
        ""},
-      {"stated length shorter than the text", Block({{"ProductVersion", "1.1.0.0", 3}}), "",
-       "1.1"},
+      {"stated length shorter than the text", Block({{"ProductVersion", "1.1.0.0", 3}}), "", "1.1"},
       {"no version block at all", "", "", "0"},
   };
   TempDir dir;

@@ -65,13 +65,14 @@ std::string ToolDirectory() {
 ToolResult RunShell(const std::string& script) {
   RunOptions shell;
   shell.program = "/bin/sh";
-  const std::string prelude = "cd " + Quote(ADDRPEEK_SOURCE_DIR) + " && PATH=" +
-                              Quote(ToolDirectory()) + ":\"$PATH\" && ";
+  const std::string prelude =
+      "cd " + Quote(ADDRPEEK_SOURCE_DIR) + " && PATH=" + Quote(ToolDirectory()) + ":\"$PATH\" && ";
   return RunTool({"-c", prelude + script}, shell);
 }
 
 const std::vector<Block>& Blocks() {
-  static const std::vector<Block> blocks = ReadBlocks(std::string(ADDRPEEK_SOURCE_DIR) + "/README.md");
+  static const std::vector<Block> blocks =
+      ReadBlocks(std::string(ADDRPEEK_SOURCE_DIR) + "/README.md");
   return blocks;
 }
 

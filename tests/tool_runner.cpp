@@ -93,9 +93,8 @@ ToolResult RunTool(const std::vector<std::string>& args, const RunOptions& optio
   if (own_path != nullptr) saved_path = own_path;
   if (!options.path.empty()) setenv("PATH", options.path.c_str(), 1);
   pid_t pid = 0;
-  const int spawned =
-      posix_spawnp(&pid, argv_pointers[0], &actions, nullptr, argv_pointers.data(),
-                   env_pointers.data());
+  const int spawned = posix_spawnp(&pid, argv_pointers[0], &actions, nullptr, argv_pointers.data(),
+                                   env_pointers.data());
   if (!options.path.empty()) setenv("PATH", saved_path.c_str(), 1);
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) throw std::runtime_error("cannot start " + argv[0]);

@@ -35,7 +35,8 @@ std::string OwnDescriptors(const std::string& log) {
 
 TEST(Valgrind, EveryOutcomeRunsCleanAndClosesWhatItOpens) {
   TempDir dir;
-  const std::string mac = dir.Write("mac.bin", std::string(16, '\xEE') + "\x02\x1A\x2B\x3C\x4D\x5E");
+  const std::string mac =
+      dir.Write("mac.bin", std::string(16, '\xEE') + "\x02\x1A\x2B\x3C\x4D\x5E");
   const std::string four = dir.Write("four.bin", "abcd");
   struct Case {
     std::string what;
@@ -74,7 +75,8 @@ TEST(Valgrind, EveryOutcomeRunsCleanAndClosesWhatItOpens) {
     const ToolResult result = RunTool(args, under_valgrind);
     const std::string report = ReadFileBytes(log);
     EXPECT_EQ(result.status, c.status) << c.what << "\n" << report;
-    EXPECT_NE(report.find("ERROR SUMMARY: 0 errors"), std::string::npos) << c.what << "\n" << report;
+    EXPECT_NE(report.find("ERROR SUMMARY: 0 errors"), std::string::npos) << c.what << "\n"
+                                                                         << report;
     EXPECT_EQ(OwnDescriptors(report), "") << c.what << "\n" << report;
   }
 }

@@ -72,8 +72,8 @@ TEST(QueryVersionBlock, EarlierResultsStayValidAfterLaterLookups) {
 }
 
 TEST(QueryVersionBlock, MalformedBlocksFindNothingAndStayInBounds) {
-  const std::vector<unsigned char> good = WriteVersionBlock(
-      Resource({{"ProductName", "Addrpeek"}, {"ProductVersion", "1.1.0.0"}}));
+  const std::vector<unsigned char> good =
+      WriteVersionBlock(Resource({{"ProductName", "Addrpeek"}, {"ProductVersion", "1.1.0.0"}}));
   const char* key = "\\StringFileInfo\\041004E4\\ProductVersion";
 
   // Every prefix, its root length claiming the prefix: the value is found whole or not at all.

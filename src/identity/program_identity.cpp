@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr char kProductNameKey[] = "\\StringFileInfo\\041004E4\\ProductName";
-constexpr char kProductVersionKey[] = "\\StringFileInfo\\041004E4\\ProductVersion";
+constexpr char kProductNameKey[] = R"(\StringFileInfo\041004E4\ProductName)";
+constexpr char kProductVersionKey[] = R"(\StringFileInfo\041004E4\ProductVersion)";
 
 struct FreeDeleter {
   void operator()(void* memory) const { free(memory); }

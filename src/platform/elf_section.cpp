@@ -12,8 +12,8 @@ constexpr unsigned char kDataBig = 2;
 constexpr uint32_t kSectionNoBits = 8;
 // Real executables have a few dozen sections with short names: the table and the names are read
 // into fixed buffers, and a file that needs more is not looked into.
-constexpr uint64_t kMaxTableSize = 16 * 1024;
-constexpr uint64_t kMaxNamesSize = 8 * 1024;
+constexpr uint64_t kMaxTableSize = uint64_t{16} * 1024;
+constexpr uint64_t kMaxNamesSize = uint64_t{8} * 1024;
 
 struct Layout {
   bool is64;
@@ -60,15 +60,19 @@ bool FindElfSection(ReadAtFunction read_at, void* context, const char* name, uin
                     uint64_t* size) {
   unsigned char header[64];
   if (!read_at(context, 0, header, 52)) return false;  // 52: the smaller, 32-bit header
-  if (memcmp(header, "\x7f" "ELF", 4) != 0) return false;
+  if (memcmp(header,
+             "\x7f"
+             "ELF",
+             4) != 0)
+    return false;
   if (header[4] != kClass32 && header[4] != kClass64) return false;
   if (header[5] != kDataLittle && header[5] != kDataBig) return false;
   const Layout layout{header[4] == kClass64, header[5] == kDataBig};
   if (layout.is64 && !read_at(context, 52, header + 52, 12)) return false;
 
   const bool big = layout.big_endian;
-  const uint64_t table_offset = layout.is64 ? ReadField(header + 0x28, 8, big)
-                                            : ReadField(header + 0x20, 4, big);
+  const uint64_t table_offset =
+      layout.is64 ? ReadField(header + 0x28, 8, big) : ReadField(header + 0x20, 4, big);
   const size_t counts = layout.is64 ? 0x3A : 0x2E;
   const uint64_t entry_size = ReadField(header + counts, 2, big);
   const uint64_t count = ReadField(header + counts + 2, 2, big);

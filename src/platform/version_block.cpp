@@ -75,8 +75,8 @@ bool KeyMatches(const unsigned char* block, size_t start, size_t end, const char
 }
 
 // Finds the child called `name`; siblings on the way are only measured, not parsed.
-bool FindChild(const unsigned char* block, const Node& parent, const char* name,
-               size_t name_length, Node* child) {
+bool FindChild(const unsigned char* block, const Node& parent, const char* name, size_t name_length,
+               Node* child) {
   size_t at = parent.children_start;
   while (at < parent.end && parent.end - at >= kHeaderSize) {
     const uint16_t length = Read16(block + at);

@@ -1,8 +1,9 @@
 // Version information on ELF systems: the block is stored in a section of the executable file
 // and found with a few positioned reads.
-#include <errno.h>
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include "platform/elf_section.h"
 #include "platform/version_block.h"

@@ -6,6 +6,8 @@
 
 namespace {
 
+static_assert(sizeof(off_t) == 8, "file positions must be 64-bit to measure files of 4 GiB");
+
 constexpr uint64_t kMaxSize32 = 0xFFFFFFFF;
 constexpr size_t kSkipChunk = 4096;
 

@@ -2,10 +2,12 @@
 # version is the project version, the same one the version resource carries.
 include(GNUInstallDirs)
 
-install(TARGETS addrpeek RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(WIN32)
+  # The ZIP holds the program at its top, beside the README and the licence.
+  install(TARGETS addrpeek RUNTIME DESTINATION .)
   install(FILES README.md LICENSE DESTINATION .)
 else()
+  install(TARGETS addrpeek RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES man/addrpeek.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()

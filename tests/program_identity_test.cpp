@@ -45,7 +45,7 @@ struct IdentityCase {
 TEST(LoadProgramIdentity, TakesEachFieldFromTheStringTableOrKeepsItsDefault) {
   const IdentityCase cases[] = {
       {"the product's own resource", AsText(WriteVersionBlock(AddrpeekVersionResource())),
-       "Addrpeek", "1.1.0.0"},
+       ADDRPEEK_PRODUCT_NAME, ADDRPEEK_VERSION},
       {"another language only",
        Block({{"ProductName", "Addrpeek"}, {"ProductVersion", "1.1.0.0"}}, "040904B0"), "", "0"},
       {"name without version", Block({{"ProductName", "Addrpeek"}}), "Addrpeek", "0"},

@@ -2,6 +2,7 @@
 #include "elf_builder.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -89,4 +90,11 @@ std::string MakeElf(const std::vector<std::pair<std::string, std::string>>& sect
   }
   put_entry(names_name, kTypeStrTab, names_offset, names.size());
   return w.out();
+}
+
+bool ReadFromString(void* context, uint64_t offset, void* out, size_t size) {
+  const std::string& file = *static_cast<const std::string*>(context);
+  if (offset > file.size() || size > file.size() - offset) return false;
+  memcpy(out, file.data() + offset, size);
+  return true;
 }

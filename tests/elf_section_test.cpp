@@ -10,13 +10,6 @@
 
 namespace {
 
-bool ReadFromString(void* context, uint64_t offset, void* out, size_t size) {
-  const std::string& file = *static_cast<const std::string*>(context);
-  if (offset > file.size() || size > file.size() - offset) return false;
-  memcpy(out, file.data() + offset, size);
-  return true;
-}
-
 // Returns the contents of section `name`, or "<none>" when the lookup fails.
 std::string Section(std::string file, const char* name) {
   uint64_t offset = 0;

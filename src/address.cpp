@@ -51,7 +51,9 @@ ReadOutcome ReadAddressBytes(const char* file_name, int32_t offset, AddressBytes
   const uint64_t size64 = static_cast<uint64_t>(end_position);
   const uint32_t size =
       size64 > kMaxSize32 ? static_cast<uint32_t>(kMaxSize32) : static_cast<uint32_t>(size64);
-  const uint32_t address_end = static_cast<uint32_t>(offset) + kAddressLength;
+  // offset + 6 in 32 bits: a negative offset wraps to a large unsigned end.
+  const uint32_t address_end =
+      static_cast<uint32_t>(offset) + static_cast<uint32_t>(kAddressLength);
   if (size < address_end) return ReadOutcome::kOffsetTooHigh;
 
   // A negative offset can pass the size test through the wrap; its seek fails and nothing is read.

@@ -44,6 +44,10 @@ void ExpectOutcomes(const std::vector<Outcome>& outcomes) {
   }
 }
 
+std::string NoFile(const std::string& name) {
+  return Usage() + CrLf("FILE " + name + " DON'T EXIST\n\n");
+}
+
 class CliTest : public testing::Test {
  protected:
   TempDir dir_;
@@ -63,18 +67,9 @@ TEST_F(CliTest, EachOutcomePrintsItsTextAndStatus) {
       {"one argument", {mac_}, usage, 1},
       {"three arguments", {mac_, "16", "16"}, usage, 1},
       {"empty file name", {"", "16"}, usage + CrLf("FILE  DON'T EXIST\n\n"), 1},
-      {"directory",
-       {dir_.path(), "16"},
-       usage + CrLf("FILE " + dir_.path() + " DON'T EXIST\n\n"),
-       1},
-      {"missing file and bad offset",
-       {missing, "abc"},
-       usage + CrLf("FILE " + missing + " DON'T EXIST\n\n"),
-       1},
-      {"wildcard name",
-       {dir_.Path("ma?.bin"), "16"},
-       usage + CrLf("FILE " + dir_.Path("ma?.bin") + " DON'T EXIST\n\n"),
-       1},
+      {"directory", {dir_.path(), "16"}, NoFile(dir_.path()), 1},
+      {"missing file and bad offset", {missing, "abc"}, NoFile(missing), 1},
+      {"wildcard name", {dir_.Path("ma?.bin"), "16"}, NoFile(dir_.Path("ma?.bin")), 1},
       {"bad offset", {mac_, "abc"}, usage + CrLf("OFFSET abc BAD\n\n"), 1},
       {"empty offset", {mac_, ""}, usage + CrLf("OFFSET  BAD\n\n"), 1},
       {"offset -1", {mac_, "-1"}, usage + CrLf("OFFSET -1 BAD\n\n"), 1},
@@ -90,10 +85,6 @@ TEST_F(CliTest, EachOutcomePrintsItsTextAndStatus) {
       {"address at the very end", {last22, "16"}, kAddressText, 0},
       {"digits with leading zeros", {six, "0"}, "00:0A:FF:10:09:A0", 0},
   });
-}
-
-std::string NoFile(const std::string& name) {
-  return Usage() + CrLf("FILE " + name + " DON'T EXIST\n\n");
 }
 
 TEST_F(CliTest, HostileInputGetsItsExactMessage) {

@@ -5,6 +5,7 @@
 
 namespace {
 
+constexpr unsigned char kMagic[] = {0x7F, 'E', 'L', 'F'};
 constexpr unsigned char kClass32 = 1;
 constexpr unsigned char kClass64 = 2;
 constexpr unsigned char kDataLittle = 1;
@@ -60,11 +61,7 @@ bool FindElfSection(ReadAtFunction read_at, void* context, const char* name, uin
                     uint64_t* size) {
   unsigned char header[64];
   if (!read_at(context, 0, header, 52)) return false;  // 52: the smaller, 32-bit header
-  if (memcmp(header,
-             "\x7f"
-             "ELF",
-             4) != 0)
-    return false;
+  if (memcmp(header, kMagic, sizeof kMagic) != 0) return false;
   if (header[4] != kClass32 && header[4] != kClass64) return false;
   if (header[5] != kDataLittle && header[5] != kDataBig) return false;
   const Layout layout{header[4] == kClass64, header[5] == kDataBig};

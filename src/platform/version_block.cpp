@@ -9,7 +9,6 @@ constexpr size_t kHeaderSize = 6;  // length, value length, type: three 16-bit f
 constexpr uint16_t kTypeText = 1;
 
 struct Node {
-  size_t start;
   size_t end;
   size_t value_start;
   size_t children_start;
@@ -36,7 +35,6 @@ bool ParseNode(const unsigned char* block, size_t start, size_t limit, size_t ke
   if (start > limit || limit - start < kHeaderSize) return false;
   const uint16_t length = Read16(block + start);
   if (length < kHeaderSize || length > limit - start) return false;
-  node->start = start;
   node->end = start + length;
   node->value_length = Read16(block + start + 2);
   node->type = Read16(block + start + 4);

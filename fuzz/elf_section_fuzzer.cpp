@@ -1,10 +1,10 @@
 // Fuzzer for the ELF section lookup on arbitrary file contents, read through the same positioned
-// reads as a real file.
+// reads as a real file; the sanitizers catch any read or write outside what was read.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
-#include "platform/elf_section.h"
+#include "identity/elf_section.h"
 
 namespace {
 
@@ -26,6 +26,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Input input{data, size};
   uint64_t offset = 0;
   uint64_t section_size = 0;
-  FindElfSection(ReadAt, &input, ".addrpeek.version", &offset, &section_size);
+  (void)FindElfSection(ReadAt, &input, ".addrpeek.version", &offset, &section_size);
   return 0;
 }

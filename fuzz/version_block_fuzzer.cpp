@@ -1,33 +1,43 @@
 // Fuzzer for the version block lookup: arbitrary blocks and key paths. The first input byte gives
-// the key's length, the key follows, the block is the rest. Whatever is found must lie in the
-// buffer; the sanitizers catch any read or write outside it.
+// the length of the key path that follows, its keys separated by backslashes; the block is the
+// rest. Whatever is found must lie in the block; the sanitizers catch any read outside it.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
-#include "platform/version_block.h"
+#include "identity/version_block.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
-  const size_t key_length = data[0] < size - 1 ? data[0] : size - 1;
-  const std::string key(reinterpret_cast<const char*>(data + 1), key_length);
-  const uint8_t* block = data + 1 + key_length;
-  const size_t block_size = size - 1 - key_length;
-
-  // Exactly twice the block, as the lookup is given it, so that any overrun is caught.
-  const size_t buffer_size = block_size * 2;
-  unsigned char* buffer = static_cast<unsigned char*>(malloc(buffer_size + 1));
-  memcpy(buffer, block, block_size);
-  memset(buffer + block_size, 0xA5, buffer_size - block_size);
-
-  const char* value = nullptr;
-  uint32_t length = 0;
-  if (QueryVersionBlock(buffer, buffer_size, key.c_str(), &value, &length)) {
-    const char* begin = reinterpret_cast<const char*>(buffer);
-    if (value < begin || value + length > begin + buffer_size) abort();
+  const size_t path_length = data[0] < size - 1 ? data[0] : size - 1;
+  std::vector<std::string> keys;
+  bool new_key = true;
+  for (size_t i = 0; i < path_length; ++i) {
+    const char c = static_cast<char>(data[1 + i]);
+    if (c == '\\' || c == '\0') {
+      new_key = true;
+      continue;
+    }
+    if (new_key) keys.emplace_back();
+    keys.back() += c;
+    new_key = false;
   }
-  free(buffer);
+  std::vector<const char*> path;
+  for (const std::string& key : keys) path.push_back(key.c_str());
+
+  // A copy of exactly the block's size, so that any overrun is caught.
+  const size_t block_size = size - 1 - path_length;
+  const std::unique_ptr<unsigned char[]> block(new unsigned char[block_size]);
+  memcpy(block.get(), data + 1 + path_length, block_size);
+
+  VersionValue value;
+  if (FindVersionValue(block.get(), block_size, path.data(), path.size(), &value)) {
+    const size_t bytes = value.is_text ? 2 * value.length : value.length;
+    if (value.data < block.get() || value.data + bytes > block.get() + block_size) abort();
+  }
   return 0;
 }

@@ -1,15 +1,15 @@
 // Build step: writes addrpeek's version block to the file named by its one argument.
 #include <cstdio>
-#include <vector>
+#include <string>
 
-#include "addrpeek_resource.h"
+#include "version_block_writer.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
     (void)fprintf(stderr, "usage: make_version_block OUTPUT\n");
     return 1;
   }
-  const std::vector<unsigned char> block = WriteVersionBlock(AddrpeekVersionResource());
+  const std::string block = WriteVersionBlock(ProductVersionResource());
   FILE* out = fopen(argv[1], "wb");
   if (out == nullptr) {
     perror(argv[1]);

@@ -1,5 +1,5 @@
-// Writer of version blocks in the VS_VERSIONINFO layout: builds the block that Linux builds attach
-// to the executable, and the blocks that tests feed to the lookup.
+// Version blocks in the layout of a Windows VS_VERSIONINFO resource: the block that Linux builds
+// attach to the executable, and the crafted blocks that tests feed to the lookup.
 #pragma once
 
 #include <cstdint>
@@ -7,27 +7,21 @@
 #include <vector>
 
 struct VersionString {
-  std::string key;
+  std::string name;
   std::string value;  // single-byte characters, stored as UTF-16
-  // Length in characters written in the node; -1 states the value plus its terminating zero.
+  // Characters written as the node's value length; -1 states the value and its terminating zero.
   int stated_length = -1;
 };
 
-struct VersionTable {
-  std::string key;  // language and code page as eight hexadecimal digits, such as "041004E4"
+struct VersionResource {
+  uint16_t version[4] = {};  // file and product version of the fixed part
+  std::string table;         // the string table's key: language and code page, "041004E4"
   std::vector<VersionString> strings;
 };
 
-struct VersionResource {
-  uint16_t file_version[4] = {};
-  uint16_t product_version[4] = {};
-  uint32_t file_os = 0;
-  uint32_t file_type = 0;
-  std::vector<VersionTable> tables;
-  // Language in the low 16 bits, code page in the high 16 bits.
-  std::vector<uint32_t> translations;
-};
+// Returns the block: the fixed part, a StringFileInfo node holding the one table, and a VarFileInfo
+// node whose translation is the table's language and code page.
+std::string WriteVersionBlock(const VersionResource& resource);
 
-// Returns the block for `resource`: the fixed file information, a StringFileInfo node with one
-// node per table, and a VarFileInfo node with the translations.
-std::vector<unsigned char> WriteVersionBlock(const VersionResource& resource);
+// Returns addrpeek's own version resource, as the build defines it.
+VersionResource ProductVersionResource();

@@ -39,6 +39,8 @@ ReadOutcome ReadForward(FILE* file, int32_t offset, AddressBytes* bytes) {
 ReadOutcome ReadAddressBytes(const char* file_name, int32_t offset, AddressBytes* bytes) {
   FileHandle file(fopen(file_name, "rb"));
   if (!file) return ReadOutcome::kOpenFailed;
+  // Unbuffered, the stream reads just the bytes asked for rather than a block around them.
+  (void)setvbuf(file.get(), nullptr, _IONBF, 0);
   bytes->fill(0);
 
   if (fseeko(file.get(), 0, SEEK_END) != 0) {

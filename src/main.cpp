@@ -1,10 +1,10 @@
 // addrpeek: prints the six-byte hardware address stored at a byte offset of a binary file.
 #include <cstdint>
+#include <cstdio>
 
 #include "address.h"
 #include "identity/program_identity.h"
 #include "offset.h"
-#include "platform/executable_path.h"
 #include "platform/file_exists.h"
 #include "platform/text_output.h"
 
@@ -14,56 +14,68 @@ constexpr int kExitSuccess = 0;
 constexpr int kExitFailure = 1;
 constexpr int kExpectedArgumentCount = 3;  // the program itself, the file and the offset
 
-void PrintUsage(const ProgramIdentity& identity) {
+// The banner and usage text. The identity is read here and only here, so that a run that finds
+// its address never reads its own executable.
+void PrintUsage() {
+  const ProgramIdentity identity = LoadProgramIdentity();
+  PrintText(identity.product_name);
+  PrintText(" v");
+  PrintText(identity.product_version);
   PrintText(
-      "%s v%s utility for MAC address extraction and print\n"
+      " utility for MAC address extraction and print\n"
       "USAGE:\n"
       "Addrpeek nomefile offs\n"
       " - nomefile is full path of bynary file containing MAC address\n"
-      " - offs is the position offset of MAC address into the file\n",
-      identity.product_name.c_str(), identity.product_version.c_str());
+      " - offs is the position offset of MAC address into the file\n");
+}
+
+// A message: its fixed words around the value it carries, then a blank line.
+void PrintMessage(const char* before, const char* value, const char* after) {
+  PrintText(before);
+  PrintText(value);
+  PrintText(after);
 }
 
 void PrintAddress(const AddressBytes& bytes) {
   char text[kAddressTextLength + 1];
   FormatAddress(bytes, text);
-  PrintText("%s", text);
+  PrintText(text);
 }
 
 int Run(int argc, char** argv) {
-  ProgramIdentity identity;
-  LoadProgramIdentity(ExecutablePath(), &identity);
-
   if (argc != kExpectedArgumentCount) {
-    PrintUsage(identity);
+    PrintUsage();
     return kExitFailure;
   }
 
   const char* file_name = argv[1];
   if (!IsExistingFile(file_name)) {
-    PrintUsage(identity);
-    PrintText("FILE %s DON'T EXIST\n\n", file_name);
+    PrintUsage();
+    PrintMessage("FILE ", file_name, " DON'T EXIST\n\n");
     return kExitFailure;
   }
 
   const int32_t offset = ParseOffset(argv[2]);
   if (offset == kOffsetInvalid) {
-    PrintUsage(identity);
-    PrintText("OFFSET %s BAD\n\n", argv[2]);
+    PrintUsage();
+    PrintMessage("OFFSET ", argv[2], " BAD\n\n");
     return kExitFailure;
   }
 
   AddressBytes bytes;
   switch (ReadAddressBytes(file_name, offset, &bytes)) {
     case ReadOutcome::kOpenFailed:
-      PrintText("ERROR opening %s\n\n", file_name);
+      PrintMessage("ERROR opening ", file_name, "\n\n");
       return kExitFailure;
-    case ReadOutcome::kOffsetTooHigh:
-      PrintUsage(identity);
-      PrintText("OFFSET %i TOO HIGH\n\n", static_cast<int>(offset));
+    case ReadOutcome::kOffsetTooHigh: {
+      char value[16];
+      (void)snprintf(value, sizeof value, "%i", static_cast<int>(offset));
+      PrintUsage();
+      PrintMessage("OFFSET ", value, " TOO HIGH\n\n");
       return kExitFailure;
+    }
     case ReadOutcome::kShortRead:
-      PrintText("ERROR reading %s\n\n", file_name);
+      PrintMessage("ERROR reading ", file_name, "\n\n");
       return kExitFailure;
     case ReadOutcome::kRead:
       break;
@@ -75,8 +87,13 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Standard output is written once, at the end: a buffer of our own spares the C library the
+  // look at what standard output is that it takes before choosing one.
+  static char output_buffer[BUFSIZ];
+  (void)setvbuf(stdout, output_buffer, _IOFBF, sizeof output_buffer);
   const int status = Run(argc, argv);
-  // An address that never reached its reader is a failure, whatever was read.
-  if (!CloseOutput()) return kExitFailure;
+  // Everything printed must reach its reader: a full disk or a closed pipe is a failure.
+  const bool flushed = fflush(stdout) == 0 && ferror(stdout) == 0;
+  if (fclose(stdout) != 0 || !flushed) return kExitFailure;
   return status;
 }

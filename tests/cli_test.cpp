@@ -6,11 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdio>
-#include <iostream>
-#include <map>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -129,7 +125,7 @@ TEST_F(CliTest, HostileInputGetsItsExactMessage) {
 }
 
 TEST_F(CliTest, DevicesAreReadLikeEmptyFiles) {
-  if (UsingLauncher()) GTEST_SKIP() << "/dev/null and /dev/zero are not Windows files";
+  if (IsWindowsTool()) GTEST_SKIP() << "/dev/null and /dev/zero are not Windows files";
   // Seeking to the end of either gives 0, so neither has room for an address.
   ExpectOutcomes({
       {"/dev/null", {"/dev/null", "0"}, Usage() + CrLf("OFFSET 0 TOO HIGH\n\n"), 1},
@@ -137,40 +133,14 @@ TEST_F(CliTest, DevicesAreReadLikeEmptyFiles) {
   });
 }
 
-TEST_F(CliTest, FileThatShrinksDuringTheReadIsNeverReadAsAnAddress) {
-  // One thread empties the file and writes it back, over and over, while the tool reads it: each
-  // run must print the address, or find the file too small, or fail its read. Zeros or stale
-  // bytes must never be printed as the address.
-  const std::string content = Filler(16) + kAddress + Filler(42);
-  const std::string path = dir_.Write("shrinking.bin", content);
-  const int fd = open(path.c_str(), O_WRONLY);
-  ASSERT_GE(fd, 0);
-  std::atomic<bool> stop{false};
-  std::thread shrinker([&] {
-    while (!stop) {
-      if (ftruncate(fd, 0) != 0) break;
-      if (pwrite(fd, content.data(), content.size(), 0) != static_cast<ssize_t>(content.size())) {
-        break;
-      }
-    }
-  });
-  const std::set<std::string> allowed = {kAddressText, Usage() + CrLf("OFFSET 16 TOO HIGH\n\n"),
-                                         CrLf("ERROR reading " + path + "\n\n")};
-  std::map<std::string, int> seen;
-  for (int run = 0; run < 100; ++run) {
-    const ToolResult result = RunTool({path, "16"});
-    ++seen[result.out];
-    EXPECT_EQ(allowed.count(result.out), 1u) << "run " << run << " printed: " << result.out;
-    EXPECT_EQ(result.status, result.out == kAddressText ? 0 : 1);
-  }
-  stop = true;
-  shrinker.join();
-  close(fd);
-  for (const auto& [out, count] : seen) {
-    std::cout << count
-              << " run(s) printed: " << (out.size() > 40 ? out.substr(out.size() - 40) : out)
-              << "\n";
-  }
+TEST_F(CliTest, DataEndingBeforeTheReportedSizeIsAReadError) {
+  // sysfs reports every attribute as 4096 bytes long while holding a few: the size test passes
+  // and the read comes up short. Nothing read must be printed as an address, zeros least of all.
+  if (IsWindowsTool()) GTEST_SKIP() << "sysfs is a Linux file system";
+  const std::string path = "/sys/devices/system/cpu/online";
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0 || info.st_size < 22) GTEST_SKIP() << path << " has no size";
+  ExpectOutcomes({{"sysfs attribute", {path, "16"}, CrLf("ERROR reading " + path + "\n\n"), 1}});
 }
 
 TEST_F(CliTest, FileThatCannotBeOpenedIsAnError) {
@@ -217,7 +187,7 @@ ToolResult RunOnFifo(const TempDir& dir, const std::string& content, const std::
 }
 
 TEST_F(CliTest, InputThatCannotSeekIsReadForward) {
-  if (UsingLauncher()) GTEST_SKIP() << "FIFOs are not Windows files";
+  if (IsWindowsTool()) GTEST_SKIP() << "FIFOs are not Windows files";
   signal(SIGPIPE, SIG_IGN);
   const std::string fifo = dir_.Path("fifo");
   struct FifoCase {

@@ -1,9 +1,11 @@
-// ELF section lookup on files in memory: each layout, and headers and tables that lie.
-#include "platform/elf_section.h"
+// ELF section lookup on files in memory: whole names only, and headers and tables that lie.
+#include "identity/elf_section.h"
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "elf_builder.h"
@@ -19,57 +21,91 @@ std::string Section(std::string file, const char* name) {
   return file.substr(offset, size);
 }
 
-void Patch(std::string* file, size_t at, uint64_t value, size_t size) {
-  for (size_t i = 0; i < size; ++i) (*file)[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
-}
-
-const std::vector<std::pair<std::string, std::string>> kSections = {
-    {".text", "code"}, {".addrpeek.version", "block"}, {".addrpeek.versionx", "other"}};
-
-TEST(FindElfSection, FindsTheNamedSectionInEveryLayout) {
-  for (const ElfLayout layout : {ElfLayout{true, false}, ElfLayout{true, true},
-                                 ElfLayout{false, false}, ElfLayout{false, true}}) {
-    const std::string file = MakeElf(kSections, layout);
-    EXPECT_EQ(Section(file, ".addrpeek.version"), "block") << layout.is64 << layout.big_endian;
-    EXPECT_EQ(Section(file, ".addrpeek"), "<none>");
-    EXPECT_EQ(Section(file, ".missing"), "<none>");
-  }
+TEST(FindElfSection, FindsASectionByItsWholeName) {
+  const std::string file =
+      MakeElf({{".text", "code"}, {".addrpeek.versionx", "other"}, {".addrpeek.version", "block"}});
+  EXPECT_EQ(Section(file, ".addrpeek.version"), "block");  // its name ends the names table
+  EXPECT_EQ(Section(file, ".addrpeek.versionx"), "other");
+  EXPECT_EQ(Section(file, ".text"), "code");
+  EXPECT_EQ(Section(file, ".addrpeek"), "<none>");
+  EXPECT_EQ(Section(file, ".missing"), "<none>");
+  EXPECT_EQ(Section(MakeElf({{".addrpeek.versionx", "other"}}), ".addrpeek.version"), "<none>");
 }
 
 TEST(FindElfSection, RefusesFilesThatAreNotWhatTheyClaim) {
-  const std::string good = MakeElf(kSections);
-  const uint64_t table_offset = good.size() - 5 * 64;
+  const std::string good = MakeElf({{".text", "code"}, {".addrpeek.version", "block"}});
+  ASSERT_EQ(Section(good, ".addrpeek.version"), "block");
 
+  // The section table comes last, so every shorter file has lost part of it.
   for (size_t length = 0; length < good.size(); ++length) {
     EXPECT_EQ(Section(good.substr(0, length), ".addrpeek.version"), "<none>") << length;
   }
 
+  ElfHeader header;
+  memcpy(&header, good.data(), sizeof header);
+  const size_t names_entry = header.e_shoff + 3 * sizeof(ElfSectionHeader);
+  const size_t block_entry = header.e_shoff + 2 * sizeof(ElfSectionHeader);
   struct Corruption {
     const char* what;
-    size_t at;
-    uint64_t value;
-    size_t size;
+    std::function<void(ElfHeader*)> header;
+    size_t entry;  // the section table entry to change instead, when `section` is set
+    std::function<void(ElfSectionHeader*)> section;
   };
   const Corruption corruptions[] = {
-      {"magic", 1, 'X', 1},
-      {"class", 4, 3, 1},
-      {"byte order", 5, 0, 1},
-      {"table offset past the end", 0x28, good.size(), 8},
-      {"table offset wrapping", 0x28, ~uint64_t{0} - 16, 8},
-      {"entry size too small", 0x3A, 16, 2},
-      {"no sections", 0x3C, 0, 2},
-      {"huge section count", 0x3C, 0xFFFF, 2},
-      {"name table index out of range", 0x3E, 5, 2},
-      {"name table past the end", table_offset + 4 * 64 + 0x18, good.size(), 8},
-      {"name table huge", table_offset + 4 * 64 + 0x20, ~uint64_t{0}, 8},
-      {"name offset past the names", table_offset + 2 * 64, 0xFFFFFFFF, 4},
-      {"section without contents", table_offset + 2 * 64 + 4, 8, 4},
+      {"magic", [](ElfHeader* h) { h->e_ident[EI_MAG1] = 'X'; }, 0, nullptr},
+      {"the other class",
+       [](ElfHeader* h) {
+         h->e_ident[EI_CLASS] = h->e_ident[EI_CLASS] == ELFCLASS64 ? ELFCLASS32 : ELFCLASS64;
+       },
+       0, nullptr},
+      {"the other byte order",
+       [](ElfHeader* h) {
+         h->e_ident[EI_DATA] = h->e_ident[EI_DATA] == ELFDATA2LSB ? ELFDATA2MSB : ELFDATA2LSB;
+       },
+       0, nullptr},
+      {"entries smaller than a section header", [](ElfHeader* h) { --h->e_shentsize; }, 0, nullptr},
+      {"entries larger than a section header", [](ElfHeader* h) { h->e_shentsize += 8; }, 0,
+       nullptr},
+      {"no sections", [](ElfHeader* h) { h->e_shnum = 0; }, 0, nullptr},
+      {"names index just past the table", [](ElfHeader* h) { h->e_shstrndx = h->e_shnum; }, 0,
+       nullptr},
+      {"table past the end", [&](ElfHeader* h) { h->e_shoff += 1; }, 0, nullptr},
+      {"table offset wrapping", [](ElfHeader* h) { h->e_shoff = ~decltype(h->e_shoff){0} - 16; }, 0,
+       nullptr},
+      {"names without contents", nullptr, names_entry,
+       [](ElfSectionHeader* s) { s->sh_type = SHT_NOBITS; }},
+      {"empty names", nullptr, names_entry, [](ElfSectionHeader* s) { s->sh_size = 0; }},
+      {"names past the end", nullptr, names_entry, [](ElfSectionHeader* s) { s->sh_offset += 64; }},
+      {"name offset past the names", nullptr, block_entry,
+       [](ElfSectionHeader* s) { s->sh_name = 0xFFFFFFF0; }},
+      {"section without contents", nullptr, block_entry,
+       [](ElfSectionHeader* s) { s->sh_type = SHT_NOBITS; }},
   };
   for (const Corruption& c : corruptions) {
     std::string file = good;
-    Patch(&file, c.at, c.value, c.size);
+    if (c.header) {
+      ElfHeader changed = header;
+      c.header(&changed);
+      memcpy(&file[0], &changed, sizeof changed);
+    } else {
+      ElfSectionHeader entry;
+      memcpy(&entry, file.data() + c.entry, sizeof entry);
+      c.section(&entry);
+      memcpy(&file[c.entry], &entry, sizeof entry);
+    }
     EXPECT_EQ(Section(file, ".addrpeek.version"), "<none>") << c.what;
   }
+}
+
+TEST(FindElfSection, LooksNoFurtherThanAReasonableNamesTable) {
+  // Names of 64 KiB and more are not read at all: the file is refused, not searched.
+  const std::string long_name(64 * 1024, 'n');
+  EXPECT_EQ(
+      Section(MakeElf({{".addrpeek.version", "block"}, {long_name, ""}}), ".addrpeek.version"),
+      "<none>");
+  EXPECT_EQ(Section(MakeElf({{".addrpeek.version", "block"}, {std::string(60000, 'n'), ""}}),
+                    ".addrpeek.version"),
+            "block");
 }
 
 }  // namespace

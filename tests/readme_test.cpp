@@ -77,7 +77,7 @@ const std::vector<Block>& Blocks() {
 }
 
 TEST(Readme, ShellExamplesPrintWhatTheReadmeShows) {
-  if (UsingLauncher()) GTEST_SKIP() << "shell examples run against the native build";
+  if (UsingLauncher()) GTEST_SKIP() << "the shell examples start the tool themselves";
   int examples = 0;
   for (size_t b = 0; b < Blocks().size(); ++b) {
     const Block& block = Blocks()[b];
@@ -105,7 +105,7 @@ TEST(Readme, ShellExamplesPrintWhatTheReadmeShows) {
 }
 
 TEST(Readme, BatchExamplesPrintWhatTheReadmeShows) {
-  if (!UsingLauncher()) GTEST_SKIP() << "batch files run against the Windows build";
+  if (!IsWindowsTool()) GTEST_SKIP() << "batch files run against the Windows build";
   TempDir dir;
   int examples = 0;
   for (size_t b = 0; b + 1 < Blocks().size(); ++b) {

@@ -63,6 +63,11 @@ bool UsingLauncher() {
   return !LauncherWords().empty();
 }
 
+bool IsWindowsTool() {
+  const std::string tool = ToolPath();
+  return tool.size() > 4 && tool.compare(tool.size() - 4, 4, ".exe") == 0;
+}
+
 ToolResult RunTool(const std::vector<std::string>& args, const RunOptions& options) {
   TempDir capture;
   const std::string out_path =
@@ -83,6 +88,8 @@ ToolResult RunTool(const std::vector<std::string>& args, const RunOptions& optio
                                    0644);
   posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0644);
+  // Only what the tool opens itself stays open at its exit, for valgrind's descriptor check.
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   if (!options.working_directory.empty()) {
     posix_spawn_file_actions_addchdir_np(&actions, options.working_directory.c_str());
   }

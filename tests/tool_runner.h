@@ -23,8 +23,11 @@ struct RunOptions {
 // The executable under test.
 std::string ToolPath();
 
-// True when the executable runs through a launcher (a Windows build under an emulator).
+// True when the executable runs through a launcher: an emulator or valgrind.
 bool UsingLauncher();
+
+// True when the executable is a Windows program.
+bool IsWindowsTool();
 
 ToolResult RunTool(const std::vector<std::string>& args, const RunOptions& options = {});
 

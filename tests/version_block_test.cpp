@@ -1,9 +1,8 @@
-// Version block lookup on blocks made by the writer: keys, value kinds and malformed blocks.
-#include "platform/version_block.h"
+// Version block lookup on blocks made by the writer: key paths, value kinds and malformed blocks.
+#include "identity/version_block.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -11,102 +10,104 @@
 
 namespace {
 
-VersionResource Resource(std::vector<VersionString> strings, std::string table = "041004E4") {
+using Path = std::vector<const char*>;
+
+VersionResource Resource(std::vector<VersionString> strings) {
   VersionResource resource;
-  resource.file_version[0] = 1;
-  resource.tables.push_back({std::move(table), std::move(strings)});
-  resource.translations.push_back(0x04E40410);
+  resource.version[0] = 1;
+  resource.table = "041004E4";
+  resource.strings = std::move(strings);
   return resource;
 }
 
-// A buffer as the lookup expects it: the block, then as much room again.
-std::vector<unsigned char> Buffer(const VersionResource& resource) {
-  std::vector<unsigned char> buffer = WriteVersionBlock(resource);
-  buffer.resize(buffer.size() * 2, 0xCC);
-  return buffer;
+// The value at `path` of `block`: a text as its low bytes, "<none>" when the lookup fails.
+std::string Lookup(const std::string& block, const Path& path) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(block.data());
+  VersionValue value;
+  if (!FindVersionValue(bytes, block.size(), path.data(), path.size(), &value)) return "<none>";
+  EXPECT_GE(value.data, bytes);
+  EXPECT_LE(value.data + value.length * (value.is_text ? 2 : 1), bytes + block.size());
+  if (!value.is_text) return std::string(reinterpret_cast<const char*>(value.data), value.length);
+  std::string text;
+  for (size_t i = 0; i < value.length; ++i) text += static_cast<char>(value.data[2 * i]);
+  return text;
 }
 
-// Returns the value at `key` as text, or "<none>" when the lookup fails.
-std::string Lookup(std::vector<unsigned char>* buffer, const char* key) {
-  const char* value = nullptr;
-  uint32_t length = 0;
-  if (!QueryVersionBlock(buffer->data(), buffer->size(), key, &value, &length)) return "<none>";
-  return std::string(value, length);
+Path String(const char* name) {
+  return {"StringFileInfo", "041004E4", name};
 }
 
-TEST(QueryVersionBlock, FindsValuesByKeyPath) {
-  std::vector<unsigned char> buffer = Buffer(Resource({{"ProductName", "Addrpeek"},
-                                                       {"ProductVersion", "1.1.0.0"},
-                                                       {"Empty", ""},
-                                                       {"Unstated", "x", 0},
-                                                       {"Wide", "caf\xE9"}}));
-  const std::string with_zero("Addrpeek\0", 9);
-  EXPECT_EQ(Lookup(&buffer, "\\StringFileInfo\\041004E4\\ProductName"), with_zero);
-  EXPECT_EQ(Lookup(&buffer, "\\stringfileinfo\\041004e4\\PRODUCTNAME"), with_zero);
-  EXPECT_EQ(Lookup(&buffer, "\\StringFileInfo\\041004E4\\ProductVersion"),
-            std::string("1.1.0.0\0", 8));
-  EXPECT_EQ(Lookup(&buffer, "\\StringFileInfo\\041004E4\\Empty"), std::string("\0", 1));
-  EXPECT_EQ(Lookup(&buffer, "\\StringFileInfo\\041004E4\\Unstated"), "");
-  EXPECT_EQ(Lookup(&buffer, "\\StringFileInfo\\041004E4\\Wide"), std::string("caf\xE9\0", 5));
-  EXPECT_EQ(Lookup(&buffer, "\\VarFileInfo\\Translation"), std::string("\x10\x04\xE4\x04", 4));
-  EXPECT_EQ(Lookup(&buffer, "\\").substr(0, 4), "\xBD\x04\xEF\xFE");
+TEST(FindVersionValue, FindsEachValueByItsKeyPath) {
+  // Keys and values of odd and even lengths, so that every node needs its own padding.
+  const std::string block = WriteVersionBlock(Resource({{"ProductName", "Addrpeek"},
+                                                        {"ProductVersion", "1.1.0.0"},
+                                                        {"Empty", ""},
+                                                        {"Unstated", "x", 0},
+                                                        {"Zone", "abc"},
+                                                        {"Wide", "caf\xE9"}}));
+  EXPECT_EQ(Lookup(block, String("ProductName")), std::string("Addrpeek\0", 9));
+  EXPECT_EQ(Lookup(block, String("ProductVersion")), std::string("1.1.0.0\0", 8));
+  EXPECT_EQ(Lookup(block, String("Empty")), std::string("\0", 1));
+  EXPECT_EQ(Lookup(block, String("Unstated")), "");
+  EXPECT_EQ(Lookup(block, String("Wide")), std::string("caf\xE9\0", 5));
+  EXPECT_EQ(Lookup(block, {"VarFileInfo", "Translation"}), "\x10\x04\xE4\x04");
+  EXPECT_EQ(Lookup(block, {}).substr(0, 8), std::string("\xBD\x04\xEF\xFE\x00\x00\x01\x00", 8));
 
-  EXPECT_EQ(Lookup(&buffer, "\\StringFileInfo\\040904B0\\ProductName"), "<none>");
-  EXPECT_EQ(Lookup(&buffer, "\\StringFileInfo\\041004E4\\ProductNam"), "<none>");
-  EXPECT_EQ(Lookup(&buffer, "\\StringFileInfo\\041004E4\\ProductNameX"), "<none>");
-  EXPECT_EQ(Lookup(&buffer, "\\StringFileInfo\\041004E4\\ProductName\\Deeper"), "<none>");
+  // Keys match without regard to ASCII case, the letters at both ends of the alphabet included.
+  EXPECT_EQ(Lookup(block, {"stringfileinfo", "041004e4", "productname"}),
+            std::string("Addrpeek\0", 9));
+  EXPECT_EQ(Lookup(block, {"STRINGFILEINFO", "041004E4", "ZONE"}), std::string("abc\0", 4));
+  EXPECT_EQ(Lookup(block, String("zonE")), std::string("abc\0", 4));
 }
 
-TEST(QueryVersionBlock, EarlierResultsStayValidAfterLaterLookups) {
-  std::vector<unsigned char> buffer =
-      Buffer(Resource({{"ProductName", "Addrpeek"}, {"ProductVersion", "1.1.0.0"}}));
-  const char* name = nullptr;
-  const char* version = nullptr;
-  uint32_t length = 0;
-  ASSERT_TRUE(QueryVersionBlock(buffer.data(), buffer.size(),
-                                "\\StringFileInfo\\041004E4\\ProductName", &name, &length));
-  ASSERT_TRUE(QueryVersionBlock(buffer.data(), buffer.size(),
-                                "\\StringFileInfo\\041004E4\\ProductVersion", &version, &length));
-  EXPECT_STREQ(name, "Addrpeek");
-  EXPECT_STREQ(version, "1.1.0.0");
-}
-
-TEST(QueryVersionBlock, MalformedBlocksFindNothingAndStayInBounds) {
-  const std::vector<unsigned char> good =
+TEST(FindVersionValue, FindsNothingThatIsNotThere) {
+  const std::string block =
       WriteVersionBlock(Resource({{"ProductName", "Addrpeek"}, {"ProductVersion", "1.1.0.0"}}));
-  const char* key = "\\StringFileInfo\\041004E4\\ProductVersion";
+  const Path misses[] = {
+      {"StringFileInfo", "040904B0", "ProductName"},
+      String("ProductNam"),
+      String("ProductNameX"),
+      String("ProductName\xC3\xA9"),
+      {"StringFileInfo", "041004E4", "ProductName", "Deeper"},
+      {"VS_VERSION_INFO"},
+  };
+  for (const Path& path : misses) {
+    EXPECT_EQ(Lookup(block, path), "<none>") << path.back();
+  }
+}
 
-  // Every prefix, its root length claiming the prefix: the value is found whole or not at all.
+TEST(FindVersionValue, MalformedBlocksFindNothingOrStayInside) {
+  const std::string good =
+      WriteVersionBlock(Resource({{"ProductName", "Addrpeek"}, {"ProductVersion", "1.1.0.0"}}));
+  const Path key = String("ProductVersion");
+
+  // A block whose root claims more than there is.
   for (size_t length = 0; length < good.size(); ++length) {
-    std::vector<unsigned char> buffer(good.begin(), good.begin() + length);
+    EXPECT_EQ(Lookup(good.substr(0, length), key), "<none>") << length;
+  }
+
+  // Every prefix, its root length claiming just the prefix: the value whole or not at all.
+  for (size_t length = 0; length < good.size(); ++length) {
+    std::string cut = good.substr(0, length);
     if (length >= 2) {
-      buffer[0] = static_cast<unsigned char>(length & 0xFF);
-      buffer[1] = static_cast<unsigned char>(length >> 8);
+      cut[0] = static_cast<char>(length & 0xFF);
+      cut[1] = static_cast<char>(length >> 8);
     }
-    buffer.resize(length * 2);
-    const std::string found = Lookup(&buffer, key);
+    const std::string found = Lookup(cut, key);
     EXPECT_TRUE(found == "<none>" || found == std::string("1.1.0.0\0", 8)) << length;
   }
 
-  // Every 16-bit field set to values that break the nesting: whatever is found lies in the buffer.
+  // Every 16-bit field set to values that break the nesting: Lookup checks that whatever is
+  // found lies inside the block.
   for (size_t at = 0; at + 1 < good.size(); at += 2) {
-    for (const unsigned bad : {0u, 1u, 5u, 0x7FFFu, 0xFFFFu}) {
-      std::vector<unsigned char> buffer = good;
-      buffer[at] = static_cast<unsigned char>(bad & 0xFF);
-      buffer[at + 1] = static_cast<unsigned char>(bad >> 8);
-      buffer.resize(good.size() * 2);
-      const char* value = nullptr;
-      uint32_t length = 0;
-      if (!QueryVersionBlock(buffer.data(), buffer.size(), key, &value, &length)) continue;
-      const char* begin = reinterpret_cast<const char*>(buffer.data());
-      EXPECT_TRUE(value >= begin && value + length <= begin + buffer.size())
-          << "field at " << at << " set to " << bad;
+    for (const unsigned bad : {0u, 1u, 5u, 6u, 0x7FFFu, 0xFFFFu}) {
+      std::string block = good;
+      block[at] = static_cast<char>(bad & 0xFF);
+      block[at + 1] = static_cast<char>(bad >> 8);
+      Lookup(block, key);
+      Lookup(block, {"VarFileInfo", "Translation"});
     }
   }
-
-  // A root length above half the buffer is refused rather than trusted.
-  std::vector<unsigned char> small = good;
-  EXPECT_EQ(Lookup(&small, key), "<none>");
 }
 
 }  // namespace

@@ -6,23 +6,21 @@
 #include <string>
 #include <vector>
 
-#include "addrpeek_resource.h"
+#include "identity/version_block.h"
 #include "pe_file.h"
-#include "platform/version_block.h"
 #include "temp_dir.h"
 #include "version_block_writer.h"
 
 namespace {
 
-std::string Lookup(std::string block, const std::string& key) {
-  std::vector<unsigned char> buffer(block.begin(), block.end());
-  buffer.resize(buffer.size() * 2);
-  const char* value = nullptr;
-  uint32_t length = 0;
-  if (!QueryVersionBlock(buffer.data(), buffer.size(), key.c_str(), &value, &length)) {
+std::string Lookup(const std::string& block, const std::vector<const char*>& path) {
+  VersionValue value;
+  if (!FindVersionValue(reinterpret_cast<const unsigned char*>(block.data()), block.size(),
+                        path.data(), path.size(), &value)) {
     return "<none>";
   }
-  return std::string(value, length);
+  const size_t bytes = value.is_text ? 2 * value.length : value.length;
+  return std::string(reinterpret_cast<const char*>(value.data), bytes);
 }
 
 TEST(WindowsBuild, IsAConsoleProgramWithTheVersionResource) {
@@ -42,19 +40,18 @@ TEST(WindowsBuild, IsAConsoleProgramWithTheVersionResource) {
   ASSERT_FALSE(pe.version_block.empty()) << "no version resource";
 
   // Every value the resource compiler stored, read back, matches the block other builds carry.
-  const std::vector<unsigned char> written = WriteVersionBlock(AddrpeekVersionResource());
-  const std::string reference(written.begin(), written.end());
-  const VersionResource resource = AddrpeekVersionResource();
-  ASSERT_EQ(resource.tables.size(), 1u);
-  const std::string table = "\\StringFileInfo\\" + resource.tables[0].key + "\\";
-  for (const VersionString& string : resource.tables[0].strings) {
-    EXPECT_EQ(Lookup(pe.version_block, table + string.key), Lookup(reference, table + string.key))
-        << string.key;
+  const VersionResource resource = ProductVersionResource();
+  const std::string reference = WriteVersionBlock(resource);
+  for (const VersionString& string : resource.strings) {
+    const std::vector<const char*> key = {"StringFileInfo", resource.table.c_str(),
+                                          string.name.c_str()};
+    EXPECT_NE(Lookup(reference, key), "<none>") << string.name;
+    EXPECT_EQ(Lookup(pe.version_block, key), Lookup(reference, key)) << string.name;
   }
-  EXPECT_EQ(Lookup(pe.version_block, "\\VarFileInfo\\Translation"),
-            Lookup(reference, "\\VarFileInfo\\Translation"));
+  EXPECT_EQ(Lookup(pe.version_block, {"VarFileInfo", "Translation"}),
+            Lookup(reference, {"VarFileInfo", "Translation"}));
   // The fixed part: signature, structure version, file and product versions, flags, OS, type.
-  EXPECT_EQ(Lookup(pe.version_block, "\\"), Lookup(reference, "\\"));
+  EXPECT_EQ(Lookup(pe.version_block, {}), Lookup(reference, {}));
 }
 
 }  // namespace

@@ -1,66 +1,63 @@
-// Program identity: product name and version from the executable's version information.
+// Program identity: product name and version from the version block's string table.
 #include "identity/program_identity.h"
 
-#include <cstdint>
-#include <cstdlib>
-#include <cstring>
-#include <memory>
-
-#include "platform/version_info.h"
+#include "identity/version_block.h"
+#include "platform/program_version.h"
+#include "version_resource.h"
 
 namespace {
 
-constexpr char kProductNameKey[] = R"(\StringFileInfo\041004E4\ProductName)";
-constexpr char kProductVersionKey[] = R"(\StringFileInfo\041004E4\ProductVersion)";
-
-struct FreeDeleter {
-  void operator()(void* memory) const { free(memory); }
+// A text value in the block: `length` UTF-16LE code units at `units`; null when there is none.
+struct Text {
+  const unsigned char* units = nullptr;
+  size_t length = 0;
 };
 
-// Replaces `field` with the value at `key` when the lookup gives one of non-zero length; the text
-// ends at the stated length or at the first zero character, whichever comes first.
-void TakeValue(void* block, const char* key, IdentityText* field) {
-  const char* value = nullptr;
-  uint32_t length = 0;
-  if (!QueryVersionValue(block, key, &value, &length)) return;
-  if (length == 0 || value == nullptr) return;
-  const void* zero = memchr(value, '\0', length);
-  const size_t text_length =
-      zero == nullptr ? length : static_cast<size_t>(static_cast<const char*>(zero) - value);
-  field->Assign(value, text_length);
+unsigned Unit(const Text& text, size_t i) {
+  return text.units[2 * i] | text.units[2 * i + 1] << 8;
+}
+
+// The value at StringFileInfo, the string table, `name`, when its stated length is not zero. The
+// text ends at that length or at its first zero character, whichever comes first.
+Text FindText(const unsigned char* block, size_t size, const char* name) {
+  const char* const path[] = {"StringFileInfo", kStringTable, name};
+  VersionValue value;
+  if (!FindVersionValue(block, size, path, 3, &value)) return {};
+  if (!value.is_text || value.length == 0) return {};
+  Text text{value.data, 0};
+  while (text.length < value.length && Unit(text, text.length) != 0) ++text.length;
+  return text;
+}
+
+// Writes `text` at `out` as single-byte characters, code units above 255 as '?', and a zero.
+// Returns `out`.
+const char* Copy(const Text& text, char* out) {
+  for (size_t i = 0; i < text.length; ++i) {
+    const unsigned unit = Unit(text, i);
+    out[i] = unit < 256 ? static_cast<char>(unit) : '?';
+  }
+  out[text.length] = '\0';
+  return out;
 }
 
 }  // namespace
 
-IdentityText::~IdentityText() {
-  free(text_);
+ProgramIdentity IdentityFromVersionBlock(const unsigned char* block, size_t size) {
+  ProgramIdentity identity;
+  const Text name = FindText(block, size, "ProductName");
+  const Text version = FindText(block, size, "ProductVersion");
+  if (name.units == nullptr && version.units == nullptr) return identity;
+  identity.found = Allocate<char>(name.length + 1 + version.length + 1);
+  if (!identity.found) return identity;
+  if (name.units != nullptr) identity.product_name = Copy(name, identity.found.get());
+  if (version.units != nullptr) {
+    identity.product_version = Copy(version, identity.found.get() + name.length + 1);
+  }
+  return identity;
 }
 
-bool IdentityText::Assign(const char* value, size_t length) {
-  char* text = static_cast<char*>(malloc(length + 1));
-  if (text == nullptr) return false;
-  memcpy(text, value, length);
-  text[length] = '\0';
-  free(text_);
-  text_ = text;
-  return true;
-}
-
-void IdentityText::Reset() {
-  free(text_);
-  text_ = nullptr;
-}
-
-void LoadProgramIdentity(const char* executable_path, ProgramIdentity* identity) {
-  identity->product_version.Reset();
-
-  uint64_t handle = 0;
-  const uint32_t size = GetVersionInfoSize(executable_path, &handle);
-  if (size == 0) return;
-  const std::unique_ptr<void, FreeDeleter> block(malloc(size));
-  if (!block) return;
-  if (!GetVersionInfo(executable_path, handle, size, block.get())) return;
-
-  TakeValue(block.get(), kProductNameKey, &identity->product_name);
-  TakeValue(block.get(), kProductVersionKey, &identity->product_version);
+ProgramIdentity LoadProgramIdentity() {
+  VersionBlock block;
+  if (!ReadProgramVersionBlock(&block)) return {};
+  return IdentityFromVersionBlock(block.bytes.get(), block.size);
 }

@@ -1,34 +1,20 @@
-// The product name and version that the usage banner shows, read from the executable itself.
+// The product name and version that the usage banner shows, read from the program's own file.
 #pragma once
 
 #include <cstddef>
 
-// A text of the identity: its default until a value is set, then a copy of its own.
-class IdentityText {
- public:
-  explicit IdentityText(const char* default_text) : default_(default_text) {}
-  ~IdentityText();
-  IdentityText(const IdentityText&) = delete;
-  IdentityText& operator=(const IdentityText&) = delete;
-
-  const char* c_str() const { return text_ != nullptr ? text_ : default_; }
-  // Replaces the text with the first `length` characters of `value`; false (the text unchanged)
-  // when memory runs out.
-  bool Assign(const char* value, size_t length);
-  // Goes back to the default.
-  void Reset();
-
- private:
-  const char* default_;
-  char* text_ = nullptr;
-};
+#include "heap.h"
 
 struct ProgramIdentity {
-  IdentityText product_name{""};
-  IdentityText product_version{"0"};
+  const char* product_name = "";      // empty until found
+  const char* product_version = "0";  // "0" until found
+  HeapPtr<char> found;                // holds the texts that were found
 };
 
-// Fills `identity` from the "041004E4" string table of the version information of the file at
-// `executable_path`. Each field keeps its default where its value is missing or has zero length;
-// nothing is reported.
-void LoadProgramIdentity(const char* executable_path, ProgramIdentity* identity);
+// Returns the identity in the version block of `size` bytes at `block`: each field from its value
+// in the string table where a value of non-zero length is found, its default elsewhere.
+ProgramIdentity IdentityFromVersionBlock(const unsigned char* block, size_t size);
+
+// Returns the identity of the running program from its own version block; the defaults when it
+// has none or it cannot be read. Nothing is reported.
+ProgramIdentity LoadProgramIdentity();

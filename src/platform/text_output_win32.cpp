@@ -1,13 +1,8 @@
-// Text output on Windows: standard output opens in text mode, which already writes CR LF.
-#include <cstdarg>
+// Text output on Windows: standard output is in text mode, which writes each line feed as CR LF.
 #include <cstdio>
 
 #include "platform/text_output.h"
-#include "platform/text_output_state.h"
 
-void PrintText(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  if (vfprintf(stdout, format, args) < 0) g_text_output_failed = true;
-  va_end(args);
+void PrintText(const char* text) {
+  (void)fputs(text, stdout);  // a write error stays in the stream's error indicator
 }

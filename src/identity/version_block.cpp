@@ -1,0 +1,91 @@
+// Version block lookup: reads each node on the way, checking every length against its parent.
+#include "identity/version_block.h"
+
+#include <cstdint>
+
+namespace {
+
+constexpr size_t kHeaderSize = 6;  // length, value length, type: three 16-bit fields
+constexpr uint16_t kTypeText = 1;
+
+struct Node {
+  size_t key;       // where the key starts
+  size_t value;     // where the value starts
+  size_t children;  // where the first child starts
+  size_t end;
+  uint16_t value_length;
+  bool is_text;
+};
+
+uint16_t Read16(const unsigned char* p) {
+  return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
+
+size_t Align4(size_t n) {
+  return (n + 3) & ~size_t{3};
+}
+
+size_t Min(size_t a, size_t b) {
+  return a < b ? a : b;
+}
+
+// Reads the node at `start` (not past `limit`), which must end by `limit` and hold its key's
+// terminating zero and its whole value.
+bool ReadNode(const unsigned char* block, size_t start, size_t limit, Node* node) {
+  if (limit - start < kHeaderSize) return false;
+  const size_t length = Read16(block + start);
+  if (length < kHeaderSize || length > limit - start) return false;
+  node->end = start + length;
+  node->value_length = Read16(block + start + 2);
+  node->is_text = Read16(block + start + 4) == kTypeText;
+  node->key = start + kHeaderSize;
+  size_t zero = node->key;
+  while (true) {
+    if (node->end - zero < 2) return false;
+    if (Read16(block + zero) == 0) break;
+    zero += 2;
+  }
+  const size_t value_bytes = node->is_text ? size_t{node->value_length} * 2 : node->value_length;
+  // A node without a value or children may stop short of the padding after its key.
+  node->value = Min(Align4(zero + 2), node->end);
+  if (value_bytes > node->end - node->value) return false;
+  node->children = Min(Align4(node->value + value_bytes), node->end);
+  return true;
+}
+
+unsigned LowerAscii(unsigned c) {
+  return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
+}
+
+// The key is known to end with a zero inside the node, so the walk stops there at the latest.
+bool KeyIs(const unsigned char* block, const Node& node, const char* name) {
+  size_t at = node.key;
+  for (; *name != '\0'; ++name, at += 2) {
+    if (LowerAscii(Read16(block + at)) != LowerAscii(static_cast<unsigned char>(*name))) {
+      return false;
+    }
+  }
+  return Read16(block + at) == 0;
+}
+
+}  // namespace
+
+bool FindVersionValue(const unsigned char* block, size_t size, const char* const* path,
+                      size_t depth, VersionValue* value) {
+  Node node;
+  if (!ReadNode(block, 0, size, &node)) return false;
+  for (size_t i = 0; i < depth; ++i) {
+    Node child;
+    size_t at = node.children;
+    while (true) {
+      if (at >= node.end || !ReadNode(block, at, node.end, &child)) return false;
+      if (KeyIs(block, child, path[i])) break;
+      at = Align4(child.end);
+    }
+    node = child;
+  }
+  value->data = block + node.value;
+  value->length = node.value_length;
+  value->is_text = node.is_text;
+  return true;
+}

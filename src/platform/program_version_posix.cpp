@@ -1,0 +1,60 @@
+// The version block on Linux: a section of the executable file, found and read through one
+// descriptor with positioned reads.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+
+#include "identity/elf_section.h"
+#include "platform/program_version.h"
+#include "version_resource.h"
+
+namespace {
+
+constexpr uint64_t kMaxBlockSize = 0xFFFF;  // the block's own length field has 16 bits
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+bool ReadAt(void* context, uint64_t offset, void* out, size_t size) {
+  const int fd = *static_cast<const int*>(context);
+  char* bytes = static_cast<char*>(out);
+  for (size_t done = 0; done < size;) {
+    const uint64_t at = offset + done;
+    if (at < offset || at > static_cast<uint64_t>(INT64_MAX)) return false;
+    const ssize_t got = pread(fd, bytes + done, size - done, static_cast<off_t>(at));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    done += static_cast<size_t>(got);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ReadProgramVersionBlock(VersionBlock* block) {
+  // The kernel's link to the running image, whatever path or link started it.
+  const Descriptor file(open("/proc/self/exe", O_RDONLY | O_CLOEXEC));
+  if (file.get() < 0) return false;
+  int fd = file.get();
+  uint64_t offset = 0;
+  uint64_t size = 0;
+  if (!FindElfSection(ReadAt, &fd, kVersionSection, &offset, &size)) return false;
+  if (size > kMaxBlockSize) return false;
+  block->bytes = Allocate<unsigned char>(size);
+  if (!block->bytes || !ReadAt(&fd, offset, block->bytes.get(), size)) return false;
+  block->size = size;
+  return true;
+}

@@ -16,8 +16,9 @@ struct FileCloser {
 };
 using FileHandle = std::unique_ptr<FILE, FileCloser>;
 
-// For input that cannot seek (a pipe or FIFO): skip `offset` bytes, then take six. Running out of
-// data is the same outcome as a file too small for the offset; a read error is a short read.
+// For input that cannot seek or tell its size (a pipe, a file of /proc): skip `offset` bytes, then
+// take six. Running out of data is the same outcome as a file too small for the offset; a read
+// error is a short read.
 ReadOutcome ReadForward(FILE* file, int32_t offset, AddressBytes* bytes) {
   if (offset < 0) return ReadOutcome::kShortRead;
   unsigned char scratch[kSkipChunk];
@@ -56,7 +57,12 @@ ReadOutcome ReadAddressBytes(const char* file_name, int32_t offset, AddressBytes
   // offset + 6 in 32 bits: a negative offset wraps to a large unsigned end.
   const uint32_t address_end =
       static_cast<uint32_t>(offset) + static_cast<uint32_t>(kAddressLength);
-  if (size < address_end) return ReadOutcome::kOffsetTooHigh;
+  if (size < address_end) {
+    // Files of /proc and some devices report no size and still hold data: read them forward.
+    if (size != 0 || offset < 0) return ReadOutcome::kOffsetTooHigh;
+    if (fseeko(file.get(), 0, SEEK_SET) != 0) return ReadOutcome::kShortRead;
+    return ReadForward(file.get(), offset, bytes);
+  }
 
   // A negative offset can pass the size test through the wrap; its seek fails and nothing is read.
   if (fseeko(file.get(), offset, SEEK_SET) != 0) return ReadOutcome::kShortRead;

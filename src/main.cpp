@@ -87,6 +87,7 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  ReportClosedPipesAsErrors();
   // Standard output is written once, at the end: a buffer of our own spares the C library the
   // look at what standard output is that it takes before choosing one.
   static char output_buffer[BUFSIZ];

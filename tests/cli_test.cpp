@@ -100,6 +100,7 @@ TEST_F(CliTest, HostileInputGetsItsExactMessage) {
       {"symbolic link loop", {loop, "0"}, NoFile(loop), 1},
       {"dangling symbolic link", {dangling, "0"}, NoFile(dangling), 1},
       {"trailing slash on a file", {mac_ + "/", "16"}, NoFile(mac_ + "/"), 1},
+      {"a dash is a name like any other", {"-", "16"}, NoFile("-"), 1},
       {"leading blanks", {mac_, "  16"}, kAddressText, 0},
       {"trailing blank", {mac_, "16 "}, usage + CrLf("OFFSET 16  BAD\n\n"), 1},
       {"printf directives in an offset", {mac_, "%s%n"}, usage + CrLf("OFFSET %s%n BAD\n\n"), 1},
@@ -124,12 +125,41 @@ TEST_F(CliTest, HostileInputGetsItsExactMessage) {
   });
 }
 
-TEST_F(CliTest, DevicesAreReadLikeEmptyFiles) {
-  if (IsWindowsTool()) GTEST_SKIP() << "/dev/null and /dev/zero are not Windows files";
-  // Seeking to the end of either gives 0, so neither has room for an address.
+TEST_F(CliTest, NegativeOffsetsAreRefused) {
+  // offset + 6 is computed in 32 bits: from -6 to -2 it wraps to 0 to 4, which a file of that size
+  // passes, and then the seek fails; every other negative offset fails the size test.
+  const std::string empty = dir_.Write("empty.bin", "");
+  const std::string one = dir_.Write("one.bin", "a");
+  const std::string five = dir_.Write("five.bin", "abcde");
+  const std::string sample = std::string(ADDRPEEK_SOURCE_DIR) + "/examples/sample.bin";
+  const std::string usage = Usage();
   ExpectOutcomes({
+      {"-16 on the sample", {sample, "-16"}, usage + CrLf("OFFSET -16 TOO HIGH\n\n"), 1},
+      {"-2 on one byte", {one, "-2"}, usage + CrLf("OFFSET -2 TOO HIGH\n\n"), 1},
+      {"-2 on five bytes", {five, "-2"}, CrLf("ERROR reading " + five + "\n\n"), 1},
+      {"-5 on an empty file", {empty, "-5"}, usage + CrLf("OFFSET -5 TOO HIGH\n\n"), 1},
+      {"-6 on an empty file", {empty, "-6"}, CrLf("ERROR reading " + empty + "\n\n"), 1},
+      {"0 on an empty file", {empty, "0"}, usage + CrLf("OFFSET 0 TOO HIGH\n\n"), 1},
+  });
+}
+
+TEST_F(CliTest, FilesThatReportNoSizeAreReadForward) {
+  if (IsWindowsTool()) GTEST_SKIP() << "/proc and /dev are Linux files";
+  // The kernel reports a size of 0 for /proc/version, which holds a line of text.
+  const std::string version = ReadFileBytes("/proc/version");
+  ASSERT_GE(version.size(), 6u);
+  char first[18];
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(version[i]); };
+  snprintf(first, sizeof first, "%02X:%02X:%02X:%02X:%02X:%02X", byte(0), byte(1), byte(2), byte(3),
+           byte(4), byte(5));
+  ExpectOutcomes({
+      {"/proc/version at 0", {"/proc/version", "0"}, first, 0},
+      {"/proc/version past its data",
+       {"/proc/version", "100000"},
+       Usage() + CrLf("OFFSET 100000 TOO HIGH\n\n"),
+       1},
       {"/dev/null", {"/dev/null", "0"}, Usage() + CrLf("OFFSET 0 TOO HIGH\n\n"), 1},
-      {"/dev/zero", {"/dev/zero", "16"}, Usage() + CrLf("OFFSET 16 TOO HIGH\n\n"), 1},
+      {"/dev/zero", {"/dev/zero", "16"}, "00:00:00:00:00:00", 0},
   });
 }
 
@@ -230,13 +260,25 @@ TEST_F(CliTest, FilesOfFourGigabytesAndMoreReadAtEveryOffset) {
 }
 
 TEST_F(CliTest, OutputThatCannotBeWrittenIsAFailure) {
-  RunOptions to_full;
-  to_full.stdout_file = "/dev/full";
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{mac_, "16"}, std::vector<std::string>{}}) {
-    const ToolResult result = RunTool(args, to_full);
-    EXPECT_EQ(result.status, 1) << args.size() << " arguments";
-    EXPECT_EQ(result.err, "");
+  // A full disk, and a pipe whose reader has gone: every outcome ends with status 1, quietly.
+  const std::vector<std::vector<std::string>> runs = {
+      {mac_, "16"}, {}, {dir_.Path("missing.bin"), "16"}};
+  for (const std::vector<std::string>& args : runs) {
+    RunOptions to_full;
+    to_full.stdout_file = "/dev/full";
+    const ToolResult full = RunTool(args, to_full);
+    EXPECT_EQ(full.status, 1) << args.size() << " arguments, full disk";
+    EXPECT_EQ(full.err, "");
+
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    close(ends[0]);
+    RunOptions to_closed_pipe;
+    to_closed_pipe.stdout_fd = ends[1];
+    const ToolResult closed = RunTool(args, to_closed_pipe);
+    close(ends[1]);
+    EXPECT_EQ(closed.status, 1) << args.size() << " arguments, closed pipe";
+    EXPECT_EQ(closed.err, "");
   }
 }
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <sstream>
 #include <stdexcept>
@@ -84,8 +85,12 @@ ToolResult RunTool(const std::vector<std::string>& args, const RunOptions& optio
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
+  if (options.stdout_fd >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, options.stdout_fd, 1);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+  }
   posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0644);
   // Only what the tool opens itself stays open at its exit, for valgrind's descriptor check.
@@ -99,9 +104,17 @@ ToolResult RunTool(const std::vector<std::string>& args, const RunOptions& optio
   const char* own_path = getenv("PATH");
   if (own_path != nullptr) saved_path = own_path;
   if (!options.path.empty()) setenv("PATH", options.path.c_str(), 1);
+  // The tool starts with every signal at its default, as from a shell, whatever the test ignores.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t all;
+  sigfillset(&all);
+  posix_spawnattr_setsigdefault(&attributes, &all);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   pid_t pid = 0;
-  const int spawned = posix_spawnp(&pid, argv_pointers[0], &actions, nullptr, argv_pointers.data(),
-                                   env_pointers.data());
+  const int spawned = posix_spawnp(&pid, argv_pointers[0], &actions, &attributes,
+                                   argv_pointers.data(), env_pointers.data());
+  posix_spawnattr_destroy(&attributes);
   if (!options.path.empty()) setenv("PATH", saved_path.c_str(), 1);
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) throw std::runtime_error("cannot start " + argv[0]);
@@ -112,7 +125,7 @@ ToolResult RunTool(const std::vector<std::string>& args, const RunOptions& optio
   }
   ToolResult result;
   result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
-  if (options.stdout_file.empty()) result.out = ReadFileBytes(out_path);
+  if (options.stdout_file.empty() && options.stdout_fd < 0) result.out = ReadFileBytes(out_path);
   result.err = ReadFileBytes(err_path);
   return result;
 }

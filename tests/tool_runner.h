@@ -16,6 +16,7 @@ struct RunOptions {
   std::string program;            // what to start instead of ToolPath(), looked up in PATH if bare
   std::string path;               // PATH for the process; empty keeps the test's own
   std::string stdout_file;        // a file to send standard output to instead of capturing it
+  int stdout_fd = -1;             // a descriptor to give as standard output instead
   std::string extra_environment;  // one more NAME=value for the process
   std::string working_directory;  // where the process starts; empty keeps the test's own
 };

@@ -1,8 +1,13 @@
 // Text output on POSIX systems: stdio writes bytes unchanged, so line ends are translated here.
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
 #include "platform/text_output.h"
+
+void ReportClosedPipesAsErrors() {
+  (void)signal(SIGPIPE, SIG_IGN);
+}
 
 void PrintText(const char* text) {
   // Write errors stay in the stream's error indicator.

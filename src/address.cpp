@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "platform/files.h"
+
 namespace {
 
 static_assert(sizeof(off_t) == 8, "file positions must be 64-bit to measure files of 4 GiB");
@@ -38,7 +40,7 @@ ReadOutcome ReadForward(FILE* file, int32_t offset, AddressBytes* bytes) {
 }  // namespace
 
 ReadOutcome ReadAddressBytes(const char* file_name, int32_t offset, AddressBytes* bytes) {
-  FileHandle file(fopen(file_name, "rb"));
+  FileHandle file(OpenForReading(file_name));
   if (!file) return ReadOutcome::kOpenFailed;
   // Unbuffered, the stream reads just the bytes asked for rather than a block around them.
   (void)setvbuf(file.get(), nullptr, _IONBF, 0);

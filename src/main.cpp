@@ -5,7 +5,8 @@
 #include "address.h"
 #include "identity/program_identity.h"
 #include "offset.h"
-#include "platform/file_exists.h"
+#include "platform/command_line.h"
+#include "platform/files.h"
 #include "platform/text_output.h"
 
 namespace {
@@ -92,7 +93,8 @@ int main(int argc, char** argv) {
   // look at what standard output is that it takes before choosing one.
   static char output_buffer[BUFSIZ];
   (void)setvbuf(stdout, output_buffer, _IOFBF, sizeof output_buffer);
-  const int status = Run(argc, argv);
+  const CommandLine command_line(argc, argv);
+  const int status = Run(command_line.count(), command_line.arguments());
   // Everything printed must reach its reader: a full disk or a closed pipe is a failure.
   const bool flushed = fflush(stdout) == 0 && ferror(stdout) == 0;
   if (fclose(stdout) != 0 || !flushed) return kExitFailure;

@@ -55,7 +55,8 @@ TEST(IdentityFromVersionBlock, TakesEachFieldFromTheStringTableOrKeepsItsDefault
       {"a name stored as binary data",
        AsBinary(Block({{"ProductName", "Addrpeek"}, {"ProductVersion", "2.0"}}), "ProductName"), "",
        "2.0"},
-      {"characters beyond ASCII", Block({{"ProductName", "Caf\xE9"}}), "Caf\xE9", "0"},
+      {"characters beyond ASCII, in UTF-8", Block({{"ProductName", "Caf\xE9"}}), "Caf\xC3\xA9",
+       "0"},
       {"no version block at all", "", "", "0"},
   };
   for (const IdentityCase& c : cases) {

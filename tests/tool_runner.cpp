@@ -39,8 +39,10 @@ std::vector<std::string> Environment(const RunOptions& options) {
   }
   if (!options.path.empty()) variables.push_back("PATH=" + options.path);
   if (!options.extra_environment.empty()) variables.push_back(options.extra_environment);
-  // An emulator's own diagnostics must not mix with what the tool writes.
+  // An emulator's own diagnostics must not mix with what the tool writes, and it passes the
+  // arguments on as UTF-16 made from UTF-8.
   variables.push_back("WINEDEBUG=-all");
+  variables.push_back("LC_ALL=C.UTF-8");
   if (*ADDRPEEK_TEST_EMULATOR_PREFIX != '\0') {
     variables.push_back(std::string("WINEPREFIX=") + ADDRPEEK_TEST_EMULATOR_PREFIX);
   }

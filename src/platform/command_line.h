@@ -1,0 +1,29 @@
+// The command-line arguments as the tool's texts.
+#pragma once
+
+#include <cstdlib>
+
+// The arguments of this run. On Windows they are taken from the UTF-16 command line, split by the
+// C run-time's rules for main, each in WTF-8, so that what is opened is exactly what was typed;
+// elsewhere they are the bytes the system passed to main.
+class CommandLine {
+ public:
+  // `argc` and `argv` as main received them. Should the UTF-16 arguments be unavailable, the
+  // count is 0.
+  CommandLine(int argc, char** argv);
+  ~CommandLine() {
+    if (!owned_) return;
+    for (char** argument = arguments_; *argument != nullptr; ++argument) free(*argument);
+    free(arguments_);
+  }
+  CommandLine(const CommandLine&) = delete;
+  CommandLine& operator=(const CommandLine&) = delete;
+
+  int count() const { return count_; }
+  char** arguments() const { return arguments_; }
+
+ private:
+  int count_;
+  char** arguments_;
+  bool owned_ = false;  // the texts and the array, ended by a null, were allocated here
+};

@@ -1,0 +1,158 @@
+// Names and offsets beyond ASCII, and the system's own rules for names, end to end. The Windows
+// program must open exactly the file that was named, never a look-alike that its ANSI code page
+// would make of it, and print names in that code page with '?' for what it lacks. On Linux the same
+// names are plain bytes.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cli_expectations.h"
+#include "temp_dir.h"
+#include "tool_runner.h"
+
+namespace {
+
+const std::string kAddress("\x00\x1A\x2B\x3C\x4D\x5E", 6);
+const std::string kAddressText = "00:1A:2B:3C:4D:5E";
+const std::string kOtherAddress("\x11\x22\x33\x44\x55\x66", 6);
+
+std::string AddressFile(const std::string& address) {
+  return std::string(16, '\xEE') + address;
+}
+
+// How a message shows `text` (UTF-8): on Windows in its ANSI code page, Windows-1252 here, with
+// '?' for each character it lacks; elsewhere byte for byte.
+std::string Shown(const std::string& text) {
+  if (!IsWindowsTool()) return text;
+  std::string shown;
+  for (size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    unsigned code_point = length == 1 ? lead : lead & (0x7F >> length);
+    for (size_t j = 1; j < length; ++j) code_point = code_point << 6 | (text[i + j] & 0x3F);
+    i += length;
+    shown += code_point < 0x80 || (code_point >= 0xA0 && code_point <= 0xFF)
+                 ? static_cast<char>(code_point)
+                 : '?';
+  }
+  return shown;
+}
+
+std::string NoFile(const std::string& name) {
+  return Usage() + CrLf("FILE " + Shown(name) + " DON'T EXIST\n\n");
+}
+
+std::string BadOffset(const std::string& offset) {
+  return Usage() + CrLf("OFFSET " + Shown(offset) + " BAD\n\n");
+}
+
+class NamesCli : public testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* folder : {"日本", "Ωμέγα", "Привет"}) {
+      ASSERT_EQ(mkdir(dir_.Path(folder).c_str(), 0755), 0);
+    }
+  }
+  TempDir dir_;
+};
+
+TEST_F(NamesCli, NamesAreOpenedExactlyAsGiven) {
+  for (const char* look_alike : {"A.bin", "with space.bin", "secret.bin"}) {
+    dir_.Write(look_alike, AddressFile(kOtherAddress));
+  }
+  const std::string mac = AddressFile(kAddress);
+  struct Case {
+    const char* what;
+    std::string name;  // inside the test's folder
+    bool exists;       // made with the address, or left missing
+  };
+  const Case cases[] = {
+      {"Japanese", "日本.bin", true},
+      {"Greek", "Ωμέγα.bin", true},
+      {"Cyrillic", "Привет.bin", true},
+      {"emoji", "\xF0\x9F\x98\x80.bin", true},
+      {"Latin-1", "café.bin", true},
+      {"inside a Japanese folder", "日本/mac.bin", true},
+      {"inside a Greek folder", "Ωμέγα/mac.bin", true},
+      {"inside a Cyrillic folder", "Привет/mac.bin", true},
+      {"full-width A beside A", "Ａ.bin", true},
+      {"full-width solidus", "日本/..／secret.bin", false},
+      {"full-width reverse solidus", "日本/..＼secret.bin", false},
+      {"ideographic space", "with　space.bin", false},
+  };
+  for (const Case& c : cases) {
+    const std::string path = dir_.Path(c.name);
+    if (c.exists) dir_.Write(c.name, mac);
+    const ToolResult result = RunTool({path, "16"});
+    EXPECT_EQ(result.out, c.exists ? kAddressText : NoFile(path)) << c.what;
+    EXPECT_EQ(result.status, c.exists ? 0 : 1) << c.what;
+    EXPECT_EQ(result.err, "") << c.what;
+  }
+}
+
+TEST_F(NamesCli, OffsetsOnlyInAsciiDigits) {
+  const std::string mac = dir_.Write("mac.bin", AddressFile(kAddress));
+  for (const std::string offset :
+       {"１６", "＄１０", "０ｘ１０", "　　16", "－16", "١٦", "१६", "16　", "0x1０",
+        "\xC2\xA0"
+        "16"}) {
+    const ToolResult result = RunTool({mac, offset});
+    EXPECT_EQ(result.out, BadOffset(offset)) << offset;
+    EXPECT_EQ(result.status, 1) << offset;
+  }
+}
+
+TEST_F(NamesCli, LongPathsAndTheProgramInAFolderOfAnyName) {
+  // A path past 260 characters, the old limit of Windows paths.
+  std::string folder = dir_.path();
+  while (folder.size() < 300) {
+    folder += "/" + std::string(40, 'd');
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  }
+  const std::string deep = folder + "/mac.bin";
+  dir_.Write(deep.substr(dir_.path().size() + 1), AddressFile(kAddress));
+  const ToolResult long_path = RunTool({deep, "16"});
+  EXPECT_EQ(long_path.out, kAddressText);
+  EXPECT_EQ(long_path.status, 0);
+
+  // The banner comes from the program's own file wherever that lies.
+  for (const char* place : {"日本", "Ωμέγα"}) {
+    const std::string copy =
+        dir_.Path(std::string(place) + (IsWindowsTool() ? "/addrpeek.exe" : "/addrpeek"));
+    std::filesystem::copy_file(ToolPath(), copy);
+    RunOptions options;
+    options.program = copy;
+    const ToolResult banner = RunTool({}, options);
+    EXPECT_EQ(banner.out, Usage()) << place;
+    EXPECT_EQ(banner.status, 1) << place;
+  }
+}
+
+TEST_F(NamesCli, WindowsKeepsItsOwnRulesForNames) {
+  if (!IsWindowsTool()) GTEST_SKIP() << "these are the rules of Windows names";
+  const std::string mac = dir_.Write("mac.bin", AddressFile(kAddress));
+  const std::string usage = Usage();
+  struct Case {
+    const char* what;
+    std::string name;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"another case", dir_.Path("MAC.BIN"), kAddressText},
+      {"a trailing dot", mac + ".", kAddressText},
+      {"trailing spaces", mac + "  ", kAddressText},
+      {"backslashes", WindowsPath(mac), kAddressText},
+      {"a device", "NUL", usage + CrLf("OFFSET 16 TOO HIGH\n\n")},
+  };
+  for (const Case& c : cases) {
+    const ToolResult result = RunTool({c.name, "16"});
+    EXPECT_EQ(result.out, c.out) << c.what;
+  }
+}
+
+}  // namespace

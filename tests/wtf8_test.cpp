@@ -1,0 +1,72 @@
+// WTF-8: the exact bytes for each kind of code unit, every UTF-16 text back unchanged, and what
+// becomes of bytes that are not WTF-8.
+#include "wtf8.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Units = std::vector<wchar_t>;
+
+std::string Encode(const Units& units) {
+  const HeapPtr<char> text = EncodeWtf8(units.data(), units.size());
+  return text ? std::string(text.get()) : "<out of memory>";
+}
+
+Units Decode(const std::string& text) {
+  const HeapPtr<wchar_t> units = DecodeWtf8(text.c_str());
+  Units decoded;
+  for (const wchar_t* unit = units.get(); *unit != L'\0'; ++unit) decoded.push_back(*unit);
+  return decoded;
+}
+
+TEST(Wtf8, EncodesEachKindOfCodeUnit) {
+  struct Case {
+    Units units;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {{L'A', 0x7F}, "A\x7F"},
+      {{0x80, 0x7FF}, "\xC2\x80\xDF\xBF"},
+      {{0x800, 0x65E5, 0xFFFF}, "\xE0\xA0\x80\xE6\x97\xA5\xEF\xBF\xBF"},
+      {{0xD83D, 0xDE00}, "\xF0\x9F\x98\x80"},          // a pair: one code point in four bytes
+      {{0xD800, 0xDC00}, "\xF0\x90\x80\x80"},          // the first pair
+      {{0xDBFF, 0xDFFF}, "\xF4\x8F\xBF\xBF"},          // the last pair
+      {{0xD800}, "\xED\xA0\x80"},                      // a high surrogate alone
+      {{0xDC00, L'x'}, "\xED\xB0\x80x"},               // a low surrogate alone
+      {{0xDE00, 0xD83D}, "\xED\xB8\x80\xED\xA0\xBD"},  // a pair the wrong way round
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Encode(c.units), c.bytes);
+    EXPECT_EQ(Decode(c.bytes), c.units) << c.bytes;
+  }
+  const unsigned char little_endian[] = {'A', 0, 0xE5, 0x65, 0x3D, 0xD8, 0x00, 0xDE};
+  const HeapPtr<char> from_bytes = EncodeWtf8FromBytes(little_endian, 4);
+  EXPECT_STREQ(from_bytes.get(), "A\xE6\x97\xA5\xF0\x9F\x98\x80");
+}
+
+TEST(Wtf8, BytesThatAreNotWtf8BecomeReplacementCharacters) {
+  const wchar_t kBad = 0xFFFD;
+  struct Case {
+    const char* what;
+    std::string bytes;
+    Units units;
+  };
+  const Case cases[] = {
+      {"a lone continuation byte", "a\x80z", {L'a', kBad, L'z'}},
+      {"a sequence cut short", "\xE6\x97z", {kBad, kBad, L'z'}},
+      {"a sequence cut short at the end", "\xF0\x9F\x98", {kBad, kBad, kBad}},
+      {"an overlong slash", "\xC0\xAF", {kBad, kBad}},
+      {"an overlong three-byte form", "\xE0\x80\xAF", {kBad, kBad, kBad}},
+      {"past the last code point", "\xF4\x90\x80\x80", {kBad, kBad, kBad, kBad}},
+      {"a byte no sequence starts with", "\xFF", {kBad}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Decode(c.bytes), c.units) << c.what;
+  }
+}
+
+}  // namespace

@@ -37,6 +37,10 @@ else()
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  # A cross build names its architecture; dpkg would name the build machine's.
+  if(ADDRPEEK_DEB_ARCHITECTURE)
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${ADDRPEEK_DEB_ARCHITECTURE})
+  endif()
   # A static executable needs nothing; a dynamic one gets its libraries from dpkg-shlibdeps.
   if(NOT ADDRPEEK_STATIC)
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -1,27 +1,57 @@
 #!/usr/bin/env bash
-# Builds the Debian package, installs it with dpkg, checks the installed tool and manual page and
-# that the package and the banner give one version, then removes it and checks nothing is left.
-# Installs system-wide: for CI machines and throw-away containers.
+# Checks a Debian package of addrpeek. With no argument: builds the package for this machine,
+# installs it with dpkg, checks the installed tool and manual page and that the package and the
+# banner give one version, then removes it and checks that nothing is left (system-wide: for CI
+# machines and throw-away containers). With a Linux target (aarch64, armhf, i686) whose workflow,
+# linux-<target>, has run: checks that package's architecture and contents and runs the tool
+# inside it under the target's emulator.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-
-cmake --workflow --preset package >/dev/null
-deb=$(ls build/release/addrpeek_*_amd64.deb)
 fail() { echo "deb_package_test: $*" >&2; exit 1; }
+sample=examples/sample.bin
+
+if (($# == 0)); then
+  cmake --workflow --preset package >/dev/null
+  deb=$(ls build/release/addrpeek_*_"$(dpkg --print-architecture)".deb)
+else
+  toolchain=cmake/toolchain-linux-$1.cmake
+  setting() { sed -n "s/^set($1 \(.*\))$/\1/p" "$toolchain"; }
+  architecture=$(setting ADDRPEEK_DEB_ARCHITECTURE)
+  emulator=$(setting ADDRPEEK_QEMU)
+  deb=$(ls build/linux-"$1"/addrpeek_*_"$architecture".deb)
+fi
 
 [[ $(dpkg-deb -f "$deb" Section) == utils ]] || fail "section is not utils"
 [[ -z $(dpkg-deb -f "$deb" Depends) ]] || fail "a static build should depend on nothing"
 package_version=$(dpkg-deb -f "$deb" Version)
+expected_banner="Addrpeek v$package_version utility for MAC address extraction and print"$'\r'
 
-dpkg -i "$deb" >/dev/null
-[[ $(addrpeek examples/sample.bin 16) == 00:1A:2B:3C:4D:5E ]] || fail "installed tool gives a wrong address"
-banner=$(addrpeek | head -n 1 || true)
-[[ $banner == "Addrpeek v$package_version utility for MAC address extraction and print"$'\r' ]] ||
-  fail "banner '$banner' does not show package version $package_version"
-man_text=$(MANWIDTH=80 man -P cat addrpeek 2>&1)
-tr -s ' ' <<<"$man_text" | grep -q 'addrpeek - print the MAC address' || fail "man addrpeek: $man_text"
+if (($# == 0)); then
+  dpkg -i "$deb" >/dev/null
+  [[ $(addrpeek $sample 16) == 00:1A:2B:3C:4D:5E ]] || fail "installed tool gives a wrong address"
+  banner=$(addrpeek | head -n 1 || true)
+  [[ $banner == "$expected_banner" ]] ||
+    fail "banner '$banner' does not show package version $package_version"
+  man_text=$(MANWIDTH=80 man -P cat addrpeek 2>&1)
+  tr -s ' ' <<<"$man_text" | grep -q 'addrpeek - print the MAC address' ||
+    fail "man addrpeek: $man_text"
+  dpkg -r addrpeek >/dev/null
+  ! command -v addrpeek >/dev/null || fail "addrpeek is still installed"
+  [[ ! -e /usr/share/man/man1/addrpeek.1 ]] || fail "the manual page is still installed"
+  echo "deb_package_test: $deb installs, works and removes cleanly (version $package_version)"
+  exit 0
+fi
 
-dpkg -r addrpeek >/dev/null
-! command -v addrpeek >/dev/null || fail "addrpeek is still installed"
-[[ ! -e /usr/share/man/man1/addrpeek.1 ]] || fail "the manual page is still installed"
-echo "deb_package_test: $deb installs, works and removes cleanly (version $package_version)"
+[[ $(dpkg-deb -f "$deb" Architecture) == "$architecture" ]] ||
+  fail "$deb is for $(dpkg-deb -f "$deb" Architecture), not $architecture"
+contents=$(mktemp -d)
+trap 'rm -rf "$contents"' EXIT
+dpkg-deb -x "$deb" "$contents"
+tool=$contents/usr/bin/addrpeek
+[[ -e $contents/usr/share/man/man1/addrpeek.1.gz || -e $contents/usr/share/man/man1/addrpeek.1 ]] ||
+  fail "no manual page in $deb"
+readelf -l "$tool" | grep -q INTERP && fail "the tool in $deb is not static"
+[[ $($emulator "$tool" $sample 16) == 00:1A:2B:3C:4D:5E ]] || fail "the tool in $deb gives a wrong address"
+banner=$($emulator "$tool" | head -n 1 || true)
+[[ $banner == "$expected_banner" ]] || fail "banner '$banner' does not show version $package_version"
+echo "deb_package_test: $deb is for $architecture, static, and works under $emulator"

@@ -18,7 +18,7 @@ std::string Section(std::string file, const char* name) {
   uint64_t size = 0;
   if (!FindElfSection(ReadFromString, &file, name, &offset, &size)) return "<none>";
   if (offset > file.size() || size > file.size() - offset) return "<outside the file>";
-  return file.substr(offset, size);
+  return file.substr(static_cast<size_t>(offset), static_cast<size_t>(size));
 }
 
 TEST(FindElfSection, FindsASectionByItsWholeName) {

@@ -66,8 +66,8 @@ TEST(IdentityCli, BannerIsTheSameHoweverTheToolIsStarted) {
   through_path.program = "ap";
   through_path.path = bin;
   for (const RunOptions& options : {through_link, through_path}) {
-    // An emulator finds programs in its own PATH, not the host's.
-    if (IsWindowsTool() && !options.path.empty()) continue;
+    // A launcher is given the program's name and looks it up its own way, if at all.
+    if (UsingLauncher() && !options.path.empty()) continue;
     const ToolResult result = RunTool({}, options);
     EXPECT_EQ(result.out, Usage()) << options.program;
     EXPECT_EQ(result.status, 1) << options.program;

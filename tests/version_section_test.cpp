@@ -18,7 +18,8 @@ TEST(VersionSection, ExecutableCarriesTheProductsBlock) {
   uint64_t size = 0;
   ASSERT_TRUE(FindElfSection(ReadFromString, &executable, kVersionSection, &offset, &size));
   ASSERT_LE(offset + size, executable.size());
-  EXPECT_EQ(executable.substr(offset, size), WriteVersionBlock(ProductVersionResource()));
+  EXPECT_EQ(executable.substr(static_cast<size_t>(offset), static_cast<size_t>(size)),
+            WriteVersionBlock(ProductVersionResource()));
 }
 
 }  // namespace

@@ -46,10 +46,11 @@ bool FindElfSection(ReadAtFunction read_at, void* context, const char* name, uin
   }
   const Section* sections = table.get();
   const Section& names_section = sections[header.e_shstrndx];
-  const uint64_t names_size = names_section.sh_size;
-  if (names_section.sh_type == SHT_NOBITS || names_size == 0 || names_size > kMaxNamesSize) {
+  if (names_section.sh_type == SHT_NOBITS || names_section.sh_size == 0 ||
+      names_section.sh_size > kMaxNamesSize) {
     return false;
   }
+  const auto names_size = static_cast<size_t>(names_section.sh_size);
   const HeapPtr<char> names = Allocate<char>(names_size);
   if (!names || !read_at(context, names_section.sh_offset, names.get(), names_size)) return false;
 

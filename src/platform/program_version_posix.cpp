@@ -50,9 +50,10 @@ bool ReadProgramVersionBlock(VersionBlock* block) {
   if (file.get() < 0) return false;
   int fd = file.get();
   uint64_t offset = 0;
-  uint64_t size = 0;
-  if (!FindElfSection(ReadAt, &fd, kVersionSection, &offset, &size)) return false;
-  if (size > kMaxBlockSize) return false;
+  uint64_t section_size = 0;
+  if (!FindElfSection(ReadAt, &fd, kVersionSection, &offset, &section_size)) return false;
+  if (section_size > kMaxBlockSize) return false;
+  const auto size = static_cast<size_t>(section_size);
   block->bytes = Allocate<unsigned char>(size);
   if (!block->bytes || !ReadAt(&fd, offset, block->bytes.get(), size)) return false;
   block->size = size;

@@ -1,0 +1,75 @@
+/* Wall time of several commands run in turn, one run of each per round and each round starting
+ * from the next command, so that a drift of the machine's speed falls on all of them alike. Each
+ * command starts directly, with an empty environment and its standard output on /dev/null.
+ * Prints each command's median wall time in microseconds, one line per command, in the order
+ * given.
+ *
+ *   interleave ROUNDS COMMAND [ARG ...] [-- COMMAND [ARG ...]] ...
+ */
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <time.h>
+
+enum { kMaxCommands = 16, kWarmupRounds = 20 };
+
+static double RunOnce(char** argv) {
+  static char* empty_environment[] = {NULL};
+  posix_spawn_file_actions_t actions;
+  struct timespec start, end;
+  pid_t pid;
+  int status;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  if (posix_spawn(&pid, argv[0], &actions, NULL, argv, empty_environment) != 0 ||
+      waitpid(pid, &status, 0) != pid) {
+    fprintf(stderr, "interleave: cannot run %s\n", argv[0]);
+    exit(1);
+  }
+  clock_gettime(CLOCK_MONOTONIC, &end);
+  posix_spawn_file_actions_destroy(&actions);
+  return (double)(end.tv_sec - start.tv_sec) * 1e6 + (double)(end.tv_nsec - start.tv_nsec) / 1e3;
+}
+
+static int Compare(const void* a, const void* b) {
+  const double x = *(const double*)a;
+  const double y = *(const double*)b;
+  return (x > y) - (x < y);
+}
+
+int main(int argc, char** argv) {
+  char** commands[kMaxCommands];
+  double* times[kMaxCommands];
+  int count = 0;
+  int rounds;
+  int i;
+  int round;
+  if (argc < 3 || (rounds = atoi(argv[1])) < 1) {
+    fprintf(stderr, "usage: interleave ROUNDS COMMAND [ARG ...] [-- COMMAND [ARG ...]] ...\n");
+    return 2;
+  }
+  commands[count++] = &argv[2];
+  for (i = 2; i < argc; ++i) {
+    if (strcmp(argv[i], "--") != 0) continue;
+    argv[i] = NULL;
+    if (count == kMaxCommands || i + 1 == argc) return 2;
+    commands[count++] = &argv[i + 1];
+  }
+  for (i = 0; i < count; ++i) times[i] = malloc(sizeof(double) * (size_t)rounds);
+  for (round = -kWarmupRounds; round < rounds; ++round) {
+    for (i = 0; i < count; ++i) {
+      const int which = (i + round + kWarmupRounds) % count;
+      const double time = RunOnce(commands[which]);
+      if (round >= 0) times[which][round] = time;
+    }
+  }
+  for (i = 0; i < count; ++i) {
+    qsort(times[i], (size_t)rounds, sizeof(double), Compare);
+    printf("%.0f\n", times[i][rounds / 2]);
+  }
+  return 0;
+}

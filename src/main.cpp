@@ -30,7 +30,7 @@ void PrintUsage() {
       " - offs is the position offset of MAC address into the file\n");
 }
 
-// A message: its fixed words around the value it carries, then a blank line.
+// A message: its fixed words around the value it carries.
 void PrintMessage(const char* before, const char* value, const char* after) {
   PrintText(before);
   PrintText(value);

@@ -2,7 +2,7 @@
 # Checks a Debian package of addrpeek. With no argument: builds the package for this machine,
 # installs it with dpkg, checks the installed tool and manual page and that the package and the
 # banner give one version, then removes it and checks that nothing is left (system-wide: for CI
-# machines and throw-away containers). With a Linux target (aarch64, armhf, i686) whose workflow,
+# machines and throw-away containers; a package it installed is removed on every way out). With a Linux target (aarch64, armhf, i686) whose workflow,
 # linux-<target>, has run: checks that package's architecture and contents and runs the tool
 # inside it under the target's emulator.
 set -euo pipefail
@@ -21,12 +21,19 @@ else
   deb=$(ls build/linux-"$1"/addrpeek_*_"$architecture".deb)
 fi
 
+# Debian's own checks: no error, no warning (the static executable's override says why).
+lintian_status=0
+lintian_report=$(lintian --fail-on error,warning "$deb" 2>&1) || lintian_status=$?
+lintian_report=$(grep -v '^running with root privileges' <<<"$lintian_report" || true)
+((lintian_status == 0)) && [[ -z $lintian_report ]] || fail "lintian on $deb: $lintian_report"
 [[ $(dpkg-deb -f "$deb" Section) == utils ]] || fail "section is not utils"
 [[ -z $(dpkg-deb -f "$deb" Depends) ]] || fail "a static build should depend on nothing"
 package_version=$(dpkg-deb -f "$deb" Version)
 expected_banner="Addrpeek v$package_version utility for MAC address extraction and print"$'\r'
 
 if (($# == 0)); then
+  dpkg -s addrpeek >/dev/null 2>&1 && fail "addrpeek is installed already: remove it first"
+  trap 'dpkg -r addrpeek >/dev/null 2>&1 || true' EXIT
   dpkg -i "$deb" >/dev/null
   [[ $(addrpeek $sample 16) == 00:1A:2B:3C:4D:5E ]] || fail "installed tool gives a wrong address"
   banner=$(addrpeek | head -n 1 || true)
@@ -36,6 +43,7 @@ if (($# == 0)); then
   tr -s ' ' <<<"$man_text" | grep -q 'addrpeek - print the MAC address' ||
     fail "man addrpeek: $man_text"
   dpkg -r addrpeek >/dev/null
+  trap - EXIT
   ! command -v addrpeek >/dev/null || fail "addrpeek is still installed"
   [[ ! -e /usr/share/man/man1/addrpeek.1 ]] || fail "the manual page is still installed"
   echo "deb_package_test: $deb installs, works and removes cleanly (version $package_version)"

@@ -18,6 +18,8 @@ extern char** environ;
 
 namespace {
 
+constexpr int kRunLimitSeconds = 60;
+
 const char* Setting(const char* variable, const char* built_in) {
   const char* value = getenv(variable);
   return value != nullptr ? value : built_in;
@@ -43,9 +45,6 @@ std::vector<std::string> Environment(const RunOptions& options) {
   // arguments on as UTF-16 made from UTF-8.
   variables.push_back("WINEDEBUG=-all");
   variables.push_back("LC_ALL=C.UTF-8");
-  if (*ADDRPEEK_TEST_EMULATOR_PREFIX != '\0') {
-    variables.push_back(std::string("WINEPREFIX=") + ADDRPEEK_TEST_EMULATOR_PREFIX);
-  }
   return variables;
 }
 
@@ -121,14 +120,28 @@ ToolResult RunTool(const std::vector<std::string>& args, const RunOptions& optio
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) throw std::runtime_error("cannot start " + argv[0]);
 
+  // A run that cannot finish (an emulator that hangs, a FIFO nobody writes) fails its test within
+  // a bounded time instead of holding up the whole suite.
   int wait_status = 0;
-  while (waitpid(pid, &wait_status, 0) < 0) {
-    if (errno != EINTR) throw std::runtime_error("cannot wait for " + argv[0]);
+  bool timed_out = false;
+  for (int waited_ms = 0;;) {
+    const pid_t done = waitpid(pid, &wait_status, WNOHANG);
+    if (done == pid) break;
+    if (done < 0 && errno != EINTR) throw std::runtime_error("cannot wait for " + argv[0]);
+    if (waited_ms >= kRunLimitSeconds * 1000 && !timed_out) {
+      kill(pid, SIGKILL);
+      timed_out = true;
+    }
+    usleep(waited_ms < 100 ? 1000 : 10000);
+    waited_ms += waited_ms < 100 ? 1 : 10;
   }
   ToolResult result;
   result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
   if (options.stdout_file.empty() && options.stdout_fd < 0) result.out = ReadFileBytes(out_path);
   result.err = ReadFileBytes(err_path);
+  if (timed_out) {
+    result.err += "[stopped: no exit within " + std::to_string(kRunLimitSeconds) + " s]";
+  }
   return result;
 }
 

@@ -23,7 +23,7 @@ class CommandLine {
   char** arguments() const { return arguments_; }
 
  private:
-  int count_;
-  char** arguments_;
+  int count_ = 0;
+  char** arguments_ = nullptr;
   bool owned_ = false;  // the texts and the array, ended by a null, were allocated here
 };

@@ -14,11 +14,12 @@ struct StartupInfo {
 
 }  // namespace
 
-// The C run-time's own service, which its start-up calls for wmain.
-extern "C" int __wgetmainargs(int* argc, wchar_t*** argv, wchar_t*** environment,
-                              int expand_wildcards, StartupInfo* info);
+// The C run-time's own service, which its start-up calls for wmain; the name is the run-time's.
+extern "C" int __wgetmainargs(  // NOLINT(bugprone-reserved-identifier)
+    int* argc, wchar_t*** argv, wchar_t*** environment, int expand_wildcards, StartupInfo* info);
 
-CommandLine::CommandLine(int, char**) : count_(0), arguments_(nullptr) {
+// main's own arguments are the ANSI copy, which is not used.
+CommandLine::CommandLine(int /*argc*/, char** /*argv*/) {
   int count = 0;
   wchar_t** wide = nullptr;
   wchar_t** environment = nullptr;

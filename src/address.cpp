@@ -21,10 +21,9 @@ using FileHandle = std::unique_ptr<FILE, FileCloser>;
 // For input that cannot seek or tell its size (a pipe, a file of /proc): skip `offset` bytes, then
 // take six. Running out of data is the same outcome as a file too small for the offset; a read
 // error is a short read.
-ReadOutcome ReadForward(FILE* file, int32_t offset, AddressBytes* bytes) {
-  if (offset < 0) return ReadOutcome::kShortRead;
+ReadOutcome ReadForward(FILE* file, uint32_t offset, AddressBytes* bytes) {
   unsigned char scratch[kSkipChunk];
-  uint32_t remaining = static_cast<uint32_t>(offset);
+  uint32_t remaining = offset;
   while (remaining > 0) {
     const size_t want = remaining < kSkipChunk ? remaining : kSkipChunk;
     const size_t got = fread(scratch, 1, want, file);
@@ -46,27 +45,32 @@ ReadOutcome ReadAddressBytes(const char* file_name, int32_t offset, AddressBytes
   (void)setvbuf(file.get(), nullptr, _IONBF, 0);
   bytes->fill(0);
 
-  if (fseeko(file.get(), 0, SEEK_END) != 0) {
+  // The size the system reports: 0 for input that cannot seek.
+  uint32_t size = 0;
+  const bool seekable = fseeko(file.get(), 0, SEEK_END) == 0;
+  if (seekable) {
+    const off_t end_position = ftello(file.get());
+    if (end_position < 0) return ReadOutcome::kShortRead;
+    const auto size64 = static_cast<uint64_t>(end_position);
+    size = size64 > kMaxSize32 ? static_cast<uint32_t>(kMaxSize32) : static_cast<uint32_t>(size64);
+  } else {
     clearerr(file.get());
-    return ReadForward(file.get(), offset, bytes);
   }
-  const off_t end_position = ftello(file.get());
-  if (end_position < 0) return ReadOutcome::kShortRead;
-
-  const uint64_t size64 = static_cast<uint64_t>(end_position);
-  const uint32_t size =
-      size64 > kMaxSize32 ? static_cast<uint32_t>(kMaxSize32) : static_cast<uint32_t>(size64);
-  // offset + 6 in 32 bits: a negative offset wraps to a large unsigned end.
+  // offset + 6 in 32 bits: a negative offset wraps to a large unsigned end, or from -6 to -2 to
+  // a small one.
   const uint32_t address_end =
       static_cast<uint32_t>(offset) + static_cast<uint32_t>(kAddressLength);
+  // A negative offset reads nothing, from any kind of input: the size test alone picks its
+  // outcome. (Some devices, /dev/zero among them, would seek there and read.)
+  if (offset < 0) return size < address_end ? ReadOutcome::kOffsetTooHigh : ReadOutcome::kShortRead;
+
+  if (!seekable) return ReadForward(file.get(), static_cast<uint32_t>(offset), bytes);
   if (size < address_end) {
     // Files of /proc and some devices report no size and still hold data: read them forward.
-    if (size != 0 || offset < 0) return ReadOutcome::kOffsetTooHigh;
+    if (size != 0) return ReadOutcome::kOffsetTooHigh;
     if (fseeko(file.get(), 0, SEEK_SET) != 0) return ReadOutcome::kShortRead;
-    return ReadForward(file.get(), offset, bytes);
+    return ReadForward(file.get(), static_cast<uint32_t>(offset), bytes);
   }
-
-  // A negative offset can pass the size test through the wrap; its seek fails and nothing is read.
   if (fseeko(file.get(), offset, SEEK_SET) != 0) return ReadOutcome::kShortRead;
   if (fread(bytes->data(), 1, kAddressLength, file.get()) != kAddressLength) {
     return ReadOutcome::kShortRead;

@@ -20,8 +20,10 @@ enum class ReadOutcome {
 
 // Reads the six bytes at `offset` of the file `file_name` into `bytes` (zeroed first). The size
 // test compares 32-bit unsigned values, offset + 6 wrapping, with sizes of 4 GiB and more counted
-// as 0xFFFFFFFF. Input that cannot seek, or reports a size of 0, is read forward to the offset. The
-// file is closed on every path.
+// as 0xFFFFFFFF and input that cannot seek counted as size 0. A negative offset never reads: the
+// size test alone gives kOffsetTooHigh (the wrapped end lies past the size) or kShortRead. Input
+// that cannot seek, or reports a size of 0, is read forward to the offset. The file is closed on
+// every path.
 ReadOutcome ReadAddressBytes(const char* file_name, int32_t offset, AddressBytes* bytes);
 
 // Writes the address as "00:1A:2B:3C:4D:5E" into `text`, zero-terminated, in file order.

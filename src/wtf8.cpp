@@ -90,8 +90,8 @@ unsigned Take(const unsigned char* text, size_t* length) {
 
 }  // namespace
 
-HeapPtr<char> EncodeWtf8(const wchar_t* units, size_t count) {
-  return Encode(count, [units](size_t i) { return static_cast<unsigned>(units[i]); });
+HeapPtr<char> EncodeWtf8(const char16_t* units, size_t count) {
+  return Encode(count, [units](size_t i) { return unsigned{units[i]}; });
 }
 
 HeapPtr<char> EncodeWtf8FromBytes(const unsigned char* bytes, size_t count) {
@@ -99,24 +99,24 @@ HeapPtr<char> EncodeWtf8FromBytes(const unsigned char* bytes, size_t count) {
                 [bytes](size_t i) { return bytes[2 * i] | unsigned{bytes[2 * i + 1]} << 8; });
 }
 
-HeapPtr<wchar_t> DecodeWtf8(const char* text) {
+HeapPtr<char16_t> DecodeWtf8(const char* text) {
   const size_t size = strlen(text);
   // Never more code units than bytes: only four bytes make two.
-  HeapPtr<wchar_t> units = Allocate<wchar_t>(size + 1);
+  HeapPtr<char16_t> units = Allocate<char16_t>(size + 1);
   if (!units) return units;
   const auto* in = reinterpret_cast<const unsigned char*>(text);
-  wchar_t* out = units.get();
+  char16_t* out = units.get();
   for (size_t at = 0; at < size;) {
     size_t length = 0;
     const unsigned code_point = Take(in + at, &length);
     at += length;
     if (code_point >= 0x10000) {
-      *out++ = static_cast<wchar_t>(0xD800 + ((code_point - 0x10000) >> 10));
-      *out++ = static_cast<wchar_t>(0xDC00 + ((code_point - 0x10000) & 0x3FF));
+      *out++ = static_cast<char16_t>(0xD800 + ((code_point - 0x10000) >> 10));
+      *out++ = static_cast<char16_t>(0xDC00 + ((code_point - 0x10000) & 0x3FF));
     } else {
-      *out++ = static_cast<wchar_t>(code_point);
+      *out++ = static_cast<char16_t>(code_point);
     }
   }
-  *out = L'\0';
+  *out = u'\0';
   return units;
 }

@@ -9,11 +9,11 @@
 
 // Returns the WTF-8 form of the `count` UTF-16 code units at `units`, zero-terminated; null when
 // memory runs out.
-HeapPtr<char> EncodeWtf8(const wchar_t* units, size_t count);
+HeapPtr<char> EncodeWtf8(const char16_t* units, size_t count);
 
 // The same for `count` UTF-16 code units stored little-endian, two bytes each, at `bytes`.
 HeapPtr<char> EncodeWtf8FromBytes(const unsigned char* bytes, size_t count);
 
-// Returns the UTF-16 form of the WTF-8 `text`, zero-terminated, each code unit in one wchar_t. A
-// byte that starts no complete sequence becomes U+FFFD. Null when memory runs out.
-HeapPtr<wchar_t> DecodeWtf8(const char* text);
+// Returns the UTF-16 form of the WTF-8 `text`, zero-terminated. A byte that starts no complete
+// sequence becomes U+FFFD. Null when memory runs out.
+HeapPtr<char16_t> DecodeWtf8(const char* text);

@@ -127,7 +127,7 @@ TEST_F(CliTest, HostileInputGetsItsExactMessage) {
 
 TEST_F(CliTest, NegativeOffsetsAreRefused) {
   // offset + 6 is computed in 32 bits: from -6 to -2 it wraps to 0 to 4, which a file of that size
-  // passes, and then the seek fails; every other negative offset fails the size test.
+  // passes, and then nothing is read; every other negative offset fails the size test.
   const std::string empty = dir_.Write("empty.bin", "");
   const std::string one = dir_.Write("one.bin", "a");
   const std::string five = dir_.Write("five.bin", "abcde");
@@ -137,6 +137,7 @@ TEST_F(CliTest, NegativeOffsetsAreRefused) {
       {"-16 on the sample", {sample, "-16"}, usage + CrLf("OFFSET -16 TOO HIGH\n\n"), 1},
       {"-2 on one byte", {one, "-2"}, usage + CrLf("OFFSET -2 TOO HIGH\n\n"), 1},
       {"-2 on five bytes", {five, "-2"}, CrLf("ERROR reading " + five + "\n\n"), 1},
+      {"-2 on an empty file", {empty, "-2"}, usage + CrLf("OFFSET -2 TOO HIGH\n\n"), 1},
       {"-5 on an empty file", {empty, "-5"}, usage + CrLf("OFFSET -5 TOO HIGH\n\n"), 1},
       {"-6 on an empty file", {empty, "-6"}, CrLf("ERROR reading " + empty + "\n\n"), 1},
       {"0 on an empty file", {empty, "0"}, usage + CrLf("OFFSET 0 TOO HIGH\n\n"), 1},
@@ -160,6 +161,12 @@ TEST_F(CliTest, FilesThatReportNoSizeAreReadForward) {
        1},
       {"/dev/null", {"/dev/null", "0"}, Usage() + CrLf("OFFSET 0 TOO HIGH\n\n"), 1},
       {"/dev/zero", {"/dev/zero", "16"}, "00:00:00:00:00:00", 0},
+      // A negative offset reads nothing, from a device that could seek there least of all; a
+      // reported size of 0 decides as it does for an empty file.
+      {"/dev/zero at -6", {"/dev/zero", "-6"}, CrLf("ERROR reading /dev/zero\n\n"), 1},
+      {"/dev/urandom at -6", {"/dev/urandom", "-6"}, CrLf("ERROR reading /dev/urandom\n\n"), 1},
+      {"/dev/zero at -7", {"/dev/zero", "-7"}, Usage() + CrLf("OFFSET -7 TOO HIGH\n\n"), 1},
+      {"/proc/version at -2", {"/proc/version", "-2"}, Usage() + CrLf("OFFSET -2 TOO HIGH\n\n"), 1},
   });
 }
 
@@ -170,7 +177,12 @@ TEST_F(CliTest, DataEndingBeforeTheReportedSizeIsAReadError) {
   const std::string path = "/sys/devices/system/cpu/online";
   struct stat info;
   if (stat(path.c_str(), &info) != 0 || info.st_size < 22) GTEST_SKIP() << path << " has no size";
-  ExpectOutcomes({{"sysfs attribute", {path, "16"}, CrLf("ERROR reading " + path + "\n\n"), 1}});
+  const std::string error = CrLf("ERROR reading " + path + "\n\n");
+  ExpectOutcomes({{"sysfs attribute past its data", {path, "16"}, error, 1}});
+  // Some bytes, fewer than six: never printed, padded or not.
+  const size_t held = ReadFileBytes(path).size();
+  if (held < 1 || held > 5) GTEST_SKIP() << path << " holds " << held << " bytes, not 1 to 5";
+  ExpectOutcomes({{"sysfs attribute with fewer than six bytes", {path, "0"}, error, 1}});
 }
 
 TEST_F(CliTest, FileThatCannotBeOpenedIsAnError) {
@@ -232,7 +244,10 @@ TEST_F(CliTest, InputThatCannotSeekIsReadForward) {
       {"address past several buffers", Filler(100000) + kAddress, "100000", kAddressText, 0},
       {"data ends before the address", Filler(20), "16", Usage() + CrLf("OFFSET 16 TOO HIGH\n\n"),
        1},
-      {"negative offset", Filler(20), "-2", CrLf("ERROR reading " + fifo + "\n\n"), 1},
+      // Negative offsets read nothing: a pipe counts as size 0, as an empty file does.
+      {"-2", Filler(20), "-2", Usage() + CrLf("OFFSET -2 TOO HIGH\n\n"), 1},
+      {"-6", Filler(20), "-6", CrLf("ERROR reading " + fifo + "\n\n"), 1},
+      {"-7", Filler(20), "-7", Usage() + CrLf("OFFSET -7 TOO HIGH\n\n"), 1},
   };
   for (const FifoCase& c : cases) {
     const ToolResult result = RunOnFifo(dir_, c.content, c.offset);

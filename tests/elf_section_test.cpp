@@ -98,14 +98,21 @@ TEST(FindElfSection, RefusesFilesThatAreNotWhatTheyClaim) {
 }
 
 TEST(FindElfSection, LooksNoFurtherThanAReasonableNamesTable) {
-  // Names of 64 KiB and more are not read at all: the file is refused, not searched.
+  // Names of more than 64 KiB are not read at all: the file is refused, not searched.
   const std::string long_name(64 * 1024, 'n');
   EXPECT_EQ(
       Section(MakeElf({{".addrpeek.version", "block"}, {long_name, ""}}), ".addrpeek.version"),
       "<none>");
-  EXPECT_EQ(Section(MakeElf({{".addrpeek.version", "block"}, {std::string(60000, 'n'), ""}}),
+  // The names hold a zero, ".shstrtab" and a zero, and each section's name and a zero: with a
+  // name of 65506 characters they take exactly 64 KiB, the most that is read.
+  const size_t fill_to_cap = 64 * 1024 - 1 - 10 - sizeof(".addrpeek.version") - 1;
+  EXPECT_EQ(Section(MakeElf({{".addrpeek.version", "block"}, {std::string(fill_to_cap, 'n'), ""}}),
                     ".addrpeek.version"),
             "block");
+  EXPECT_EQ(
+      Section(MakeElf({{".addrpeek.version", "block"}, {std::string(fill_to_cap + 1, 'n'), ""}}),
+              ".addrpeek.version"),
+      "<none>");
 }
 
 }  // namespace

@@ -53,6 +53,18 @@ TEST(FindVersionValue, FindsEachValueByItsKeyPath) {
   EXPECT_EQ(Lookup(block, {"VarFileInfo", "Translation"}), "\x10\x04\xE4\x04");
   EXPECT_EQ(Lookup(block, {}).substr(0, 8), std::string("\xBD\x04\xEF\xFE\x00\x00\x01\x00", 8));
 
+  // A node whose length is odd ends inside its padding; the next node still starts on the next
+  // 4-byte boundary, and no key or value is read past the node's end.
+  std::string odd = WriteVersionBlock(Resource({{"Wide", "caf\xE9"}, {"Zone", "abc"}}));
+  const std::string wide_key("W\0i\0d\0e\0\0\0", 10);
+  const size_t wide = odd.find(wide_key) - 6;
+  ASSERT_EQ(static_cast<unsigned char>(odd[wide]), 26);  // 6 + key 10 + value 10; padded to 28
+  odd[wide] = 27;
+  EXPECT_EQ(Lookup(odd, String("Wide")), std::string("caf\xE9\0", 5));
+  EXPECT_EQ(Lookup(odd, String("Zone")), std::string("abc\0", 4));
+  odd[wide] = 25;  // now the value's last unit is cut in half
+  EXPECT_EQ(Lookup(odd, String("Wide")), "<none>");
+
   // Keys match without regard to ASCII case, the letters at both ends of the alphabet included.
   EXPECT_EQ(Lookup(block, {"stringfileinfo", "041004e4", "productname"}),
             std::string("Addrpeek\0", 9));

@@ -9,7 +9,7 @@
 
 namespace {
 
-using Units = std::vector<wchar_t>;
+using Units = std::vector<char16_t>;
 
 std::string Encode(const Units& units) {
   const HeapPtr<char> text = EncodeWtf8(units.data(), units.size());
@@ -17,9 +17,9 @@ std::string Encode(const Units& units) {
 }
 
 Units Decode(const std::string& text) {
-  const HeapPtr<wchar_t> units = DecodeWtf8(text.c_str());
+  const HeapPtr<char16_t> units = DecodeWtf8(text.c_str());
   Units decoded;
-  for (const wchar_t* unit = units.get(); *unit != L'\0'; ++unit) decoded.push_back(*unit);
+  for (const char16_t* unit = units.get(); *unit != u'\0'; ++unit) decoded.push_back(*unit);
   return decoded;
 }
 
@@ -29,15 +29,18 @@ TEST(Wtf8, EncodesEachKindOfCodeUnit) {
     std::string bytes;
   };
   const Case cases[] = {
-      {{L'A', 0x7F}, "A\x7F"},
+      {{u'A', 0x7F}, "A\x7F"},
       {{0x80, 0x7FF}, "\xC2\x80\xDF\xBF"},
       {{0x800, 0x65E5, 0xFFFF}, "\xE0\xA0\x80\xE6\x97\xA5\xEF\xBF\xBF"},
       {{0xD83D, 0xDE00}, "\xF0\x9F\x98\x80"},          // a pair: one code point in four bytes
       {{0xD800, 0xDC00}, "\xF0\x90\x80\x80"},          // the first pair
       {{0xDBFF, 0xDFFF}, "\xF4\x8F\xBF\xBF"},          // the last pair
       {{0xD800}, "\xED\xA0\x80"},                      // a high surrogate alone
-      {{0xDC00, L'x'}, "\xED\xB0\x80x"},               // a low surrogate alone
+      {{0xDC00, u'x'}, "\xED\xB0\x80x"},               // a low surrogate alone
       {{0xDE00, 0xD83D}, "\xED\xB8\x80\xED\xA0\xBD"},  // a pair the wrong way round
+      // Only pairs: four bytes for every two units, the most a text can take.
+      {Units(u"\U0001F600\U0001F600\U0001F600", u"\U0001F600\U0001F600\U0001F600" + 6),
+       "\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Encode(c.units), c.bytes);
@@ -49,15 +52,16 @@ TEST(Wtf8, EncodesEachKindOfCodeUnit) {
 }
 
 TEST(Wtf8, BytesThatAreNotWtf8BecomeReplacementCharacters) {
-  const wchar_t kBad = 0xFFFD;
+  const char16_t kBad = 0xFFFD;
   struct Case {
     const char* what;
     std::string bytes;
     Units units;
   };
   const Case cases[] = {
-      {"a lone continuation byte", "a\x80z", {L'a', kBad, L'z'}},
-      {"a sequence cut short", "\xE6\x97z", {kBad, kBad, L'z'}},
+      {"a lone continuation byte", "a\x80z", {u'a', kBad, u'z'}},
+      {"a sequence cut short", "\xE6\x97z", {kBad, kBad, u'z'}},
+      {"a lead byte where a continuation byte belongs", "\xC3\xC3\xA9", {kBad, 0xE9}},
       {"a sequence cut short at the end", "\xF0\x9F\x98", {kBad, kBad, kBad}},
       {"an overlong slash", "\xC0\xAF", {kBad, kBad}},
       {"an overlong three-byte form", "\xE0\x80\xAF", {kBad, kBad, kBad}},

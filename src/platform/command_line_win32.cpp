@@ -4,6 +4,7 @@
 #include <cwchar>
 
 #include "platform/command_line.h"
+#include "platform/utf16_win32.h"
 #include "wtf8.h"
 
 namespace {
@@ -31,7 +32,7 @@ CommandLine::CommandLine(int /*argc*/, char** /*argv*/) {
   if (arguments_ == nullptr) return;
   owned_ = true;
   for (int i = 0; i < count; ++i) {
-    arguments_[i] = EncodeWtf8(wide[i], wcslen(wide[i])).release();
+    arguments_[i] = EncodeWtf8(AsUtf16(wide[i]), wcslen(wide[i])).release();
     if (arguments_[i] == nullptr) return;
   }
   count_ = count;

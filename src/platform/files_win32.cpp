@@ -3,18 +3,19 @@
 #include <windows.h>
 
 #include "platform/files.h"
+#include "platform/utf16_win32.h"
 #include "wtf8.h"
 
 bool IsExistingFile(const char* name) {
-  const HeapPtr<wchar_t> wide = DecodeWtf8(name);
+  const HeapPtr<char16_t> wide = DecodeWtf8(name);
   if (!wide) return false;
-  const DWORD attributes = GetFileAttributesW(wide.get());
+  const DWORD attributes = GetFileAttributesW(AsWide(wide.get()));
   if (attributes == INVALID_FILE_ATTRIBUTES) return false;
   return (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
 FILE* OpenForReading(const char* name) {
-  const HeapPtr<wchar_t> wide = DecodeWtf8(name);
+  const HeapPtr<char16_t> wide = DecodeWtf8(name);
   if (!wide) return nullptr;
-  return _wfopen(wide.get(), L"rb");
+  return _wfopen(AsWide(wide.get()), L"rb");
 }

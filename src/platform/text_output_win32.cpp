@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/text_output.h"
+#include "platform/utf16_win32.h"
 #include "wtf8.h"
 
 namespace {
@@ -29,19 +30,19 @@ void PrintText(const char* text) {
     (void)fputs(text, stdout);
     return;
   }
-  const HeapPtr<wchar_t> wide = DecodeWtf8(text);
+  const HeapPtr<char16_t> wide = DecodeWtf8(text);
   if (!wide) return;
   // A character the code page lacks becomes '?', never a look-alike of another one. UTF-8 as the
   // code page holds every character and takes no such flag.
   const UINT code_page = GetACP();
   const DWORD flags = code_page == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
   const char* replacement = code_page == CP_UTF8 ? nullptr : "?";
-  const int size =
-      WideCharToMultiByte(code_page, flags, wide.get(), -1, nullptr, 0, replacement, nullptr);
+  const int size = WideCharToMultiByte(code_page, flags, AsWide(wide.get()), -1, nullptr, 0,
+                                       replacement, nullptr);
   if (size <= 0) return;
   const HeapPtr<char> narrow = Allocate<char>(static_cast<size_t>(size));
   if (!narrow) return;
-  if (WideCharToMultiByte(code_page, flags, wide.get(), -1, narrow.get(), size, replacement,
+  if (WideCharToMultiByte(code_page, flags, AsWide(wide.get()), -1, narrow.get(), size, replacement,
                           nullptr) != size) {
     return;
   }

@@ -2,7 +2,7 @@
 // that the process was started from, named by its full UTF-16 path.
 #include <windows.h>
 
-#include "platform/program_version.h"
+#include "identity/program_version_block.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-// The version block on Linux: a section of the executable file, found and read through one
-// descriptor with positioned reads.
+// The version block in a section of an ELF file, found and read through one descriptor with
+// positioned reads.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "identity/elf_section.h"
-#include "platform/program_version.h"
+#include "identity/elf_version_block.h"
 #include "version_resource.h"
 
 namespace {
@@ -44,9 +44,8 @@ bool ReadAt(void* context, uint64_t offset, void* out, size_t size) {
 
 }  // namespace
 
-bool ReadProgramVersionBlock(VersionBlock* block) {
-  // The kernel's link to the running image, whatever path or link started it.
-  const Descriptor file(open("/proc/self/exe", O_RDONLY | O_CLOEXEC));
+bool ReadElfVersionBlock(const char* path, VersionBlock* block) {
+  const Descriptor file(open(path, O_RDONLY | O_CLOEXEC));
   if (file.get() < 0) return false;
   int fd = file.get();
   uint64_t offset = 0;

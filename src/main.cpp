@@ -96,7 +96,6 @@ int main(int argc, char** argv) {
   const CommandLine command_line(argc, argv);
   const int status = Run(command_line.count(), command_line.arguments());
   // Everything printed must reach its reader: a full disk or a closed pipe is a failure.
-  const bool flushed = fflush(stdout) == 0 && ferror(stdout) == 0;
-  if (fclose(stdout) != 0 || !flushed) return kExitFailure;
+  if (!FinishTextOutput()) return kExitFailure;
   return status;
 }

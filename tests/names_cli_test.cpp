@@ -108,17 +108,25 @@ TEST_F(NamesCli, OffsetsOnlyInAsciiDigits) {
 }
 
 TEST_F(NamesCli, LongPathsAndTheProgramInAFolderOfAnyName) {
-  // A path past 260 characters, the old limit of Windows paths.
+  // Paths past 260 characters, the old limit of Windows paths, and far past it, named in full and
+  // from the folder the program starts in.
   std::string folder = dir_.path();
-  while (folder.size() < 300) {
-    folder += "/" + std::string(40, 'd');
-    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  for (const size_t length : {300, 1100}) {
+    while (folder.size() < length) {
+      folder += "/" + std::string(40, 'd');
+      ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    }
+    const std::string deep = folder + "/mac.bin";
+    dir_.Write(deep.substr(dir_.path().size() + 1), AddressFile(kAddress));
+    const ToolResult absolute = RunTool({deep, "16"});
+    EXPECT_EQ(absolute.out, kAddressText) << deep.size() << " characters, absolute";
+    EXPECT_EQ(absolute.status, 0);
+    RunOptions from_dir;
+    from_dir.working_directory = dir_.path();
+    const ToolResult relative = RunTool({deep.substr(dir_.path().size() + 1), "16"}, from_dir);
+    EXPECT_EQ(relative.out, kAddressText) << deep.size() << " characters, relative";
+    EXPECT_EQ(relative.status, 0);
   }
-  const std::string deep = folder + "/mac.bin";
-  dir_.Write(deep.substr(dir_.path().size() + 1), AddressFile(kAddress));
-  const ToolResult long_path = RunTool({deep, "16"});
-  EXPECT_EQ(long_path.out, kAddressText);
-  EXPECT_EQ(long_path.status, 0);
 
   // The banner comes from the program's own file wherever that lies.
   for (const char* place : {"日本", "Ωμέγα"}) {
@@ -147,12 +155,39 @@ TEST_F(NamesCli, WindowsKeepsItsOwnRulesForNames) {
       {"a trailing dot", mac + ".", kAddressText},
       {"trailing spaces", mac + "  ", kAddressText},
       {"backslashes", WindowsPath(mac), kAddressText},
+      {"dot folders", WindowsPath(dir_.path() + "/./日本/../mac.bin"), kAddressText},
+      {"extended-length form", "\\\\?\\" + WindowsPath(mac), kAddressText},
       {"a device", "NUL", usage + CrLf("OFFSET 16 TOO HIGH\n\n")},
   };
   for (const Case& c : cases) {
     const ToolResult result = RunTool({c.name, "16"});
     EXPECT_EQ(result.out, c.out) << c.what;
   }
+}
+
+// `text` without the terminal's escape sequences (ESC [ ... letter) and carriage returns.
+std::string Plain(const std::string& text) {
+  std::string plain;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\x1B' && i + 1 < text.size() && text[i + 1] == '[') {
+      for (i += 2; i < text.size() && !isalpha(static_cast<unsigned char>(text[i]));) ++i;
+    } else if (text[i] != '\r') {
+      plain += text[i];
+    }
+  }
+  return plain;
+}
+
+TEST_F(NamesCli, ATerminalShowsNamesAsTyped) {
+  // A console gets every character of a name, including those the ANSI code page lacks; under
+  // Wine a terminal is the program's console. (What a console does with blanks may differ: Wine
+  // moves the cursor instead.)
+  const std::string missing = dir_.Path("日本/Ωμέγα.bin");
+  RunOptions terminal;
+  terminal.terminal = true;
+  const ToolResult result = RunTool({missing, "16"}, terminal);
+  EXPECT_NE(Plain(result.out).find(missing), std::string::npos) << result.out;
+  EXPECT_EQ(result.status, 1);
 }
 
 }  // namespace

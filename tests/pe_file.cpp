@@ -1,5 +1,5 @@
 // PE reader for tests: COFF and optional headers, section table, and the resource tree down to
-// the first version resource.
+// the first version resource and the first manifest.
 #include "pe_file.h"
 
 #include <vector>
@@ -7,6 +7,7 @@
 namespace {
 
 constexpr uint32_t kResourceTypeVersion = 16;
+constexpr uint32_t kResourceTypeManifest = 24;
 constexpr uint32_t kSubdirectoryFlag = 0x80000000;
 
 class Reader {
@@ -63,6 +64,27 @@ bool Fail(std::string* error, const char* what) {
   return false;
 }
 
+// Sets `out` to the first resource of `type` (its first name, its first language); leaves it
+// empty when there is none. Returns false, with `error` set, for a tree that is not as it should.
+bool ReadResource(const Reader& r, const std::vector<Section>& sections, uint64_t base,
+                  uint32_t type, std::string* out, std::string* error) {
+  uint32_t next = FindEntry(r, base, 0, type);
+  if (!(next & kSubdirectoryFlag)) return true;             // no such resource
+  next = FindEntry(r, base, next & ~kSubdirectoryFlag, 0);  // its first name
+  if (!(next & kSubdirectoryFlag)) return Fail(error, "odd resource tree");
+  next = FindEntry(r, base, next & ~kSubdirectoryFlag, 0);  // its first language
+  if (next == 0 || (next & kSubdirectoryFlag) || !r.Has(base + next, 8)) {
+    return Fail(error, "odd resource tree");
+  }
+  uint64_t data = 0;
+  const uint32_t data_size = r.Get(base + next + 4, 4);
+  if (!ToFileOffset(sections, r.Get(base + next, 4), &data) || !r.Has(data, data_size)) {
+    return Fail(error, "resource outside the file");
+  }
+  *out = r.Slice(data, data_size);
+  return true;
+}
+
 }  // namespace
 
 bool ParsePeFile(const std::string& bytes, PeFile* file, std::string* error) {
@@ -97,19 +119,6 @@ bool ParsePeFile(const std::string& bytes, PeFile* file, std::string* error) {
 
   uint64_t base = 0;
   if (!ToFileOffset(sections, resource_rva, &base)) return Fail(error, "resources outside");
-  uint32_t next = FindEntry(r, base, 0, kResourceTypeVersion);
-  if (!(next & kSubdirectoryFlag)) return true;             // no version resource
-  next = FindEntry(r, base, next & ~kSubdirectoryFlag, 0);  // its first name
-  if (!(next & kSubdirectoryFlag)) return Fail(error, "odd resource tree");
-  next = FindEntry(r, base, next & ~kSubdirectoryFlag, 0);  // its first language
-  if (next == 0 || (next & kSubdirectoryFlag) || !r.Has(base + next, 8)) {
-    return Fail(error, "odd resource tree");
-  }
-  uint64_t data = 0;
-  const uint32_t data_size = r.Get(base + next + 4, 4);
-  if (!ToFileOffset(sections, r.Get(base + next, 4), &data) || !r.Has(data, data_size)) {
-    return Fail(error, "version resource outside the file");
-  }
-  file->version_block = r.Slice(data, data_size);
-  return true;
+  return ReadResource(r, sections, base, kResourceTypeVersion, &file->version_block, error) &&
+         ReadResource(r, sections, base, kResourceTypeManifest, &file->manifest, error);
 }

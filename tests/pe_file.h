@@ -1,4 +1,5 @@
-// Reading the headers and the version resource of a Windows executable (PE) file, for tests.
+// Reading the headers, the version resource and the manifest of a Windows executable (PE) file,
+// for tests.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@ struct PeFile {
   uint16_t magic = 0;         // 0x10B for PE32, 0x20B for PE32+
   uint16_t subsystem = 0;     // 3 for a console program
   std::string version_block;  // the RT_VERSION resource, empty when there is none
+  std::string manifest;       // the RT_MANIFEST resource, empty when there is none
 };
 
 // Parses `bytes` as a PE file. Returns false, with `error` set, when it is not one.

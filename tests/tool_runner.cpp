@@ -2,8 +2,10 @@
 #include "tool_runner.h"
 
 #include <fcntl.h>
+#include <pty.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -83,10 +85,25 @@ ToolResult RunTool(const std::vector<std::string>& args, const RunOptions& optio
   std::vector<char*> argv_pointers = Pointers(argv);
   std::vector<char*> env_pointers = Pointers(env);
 
+  int terminal = -1;
+  int terminal_end = -1;
+  if (options.terminal) {
+    if (openpty(&terminal, &terminal_end, nullptr, nullptr, nullptr) != 0) {
+      throw std::runtime_error("cannot open a pseudo-terminal");
+    }
+    termios mode;
+    tcgetattr(terminal_end, &mode);
+    cfmakeraw(&mode);
+    tcsetattr(terminal_end, TCSANOW, &mode);
+    fcntl(terminal, F_SETFL, O_NONBLOCK);
+  }
+
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  if (options.stdout_fd >= 0) {
+  if (options.terminal) {
+    posix_spawn_file_actions_adddup2(&actions, terminal_end, 1);
+  } else if (options.stdout_fd >= 0) {
     posix_spawn_file_actions_adddup2(&actions, options.stdout_fd, 1);
   } else {
     posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
@@ -118,6 +135,7 @@ ToolResult RunTool(const std::vector<std::string>& args, const RunOptions& optio
   posix_spawnattr_destroy(&attributes);
   if (!options.path.empty()) setenv("PATH", saved_path.c_str(), 1);
   posix_spawn_file_actions_destroy(&actions);
+  if (terminal_end >= 0) close(terminal_end);
   if (spawned != 0) throw std::runtime_error("cannot start " + argv[0]);
 
   // A run that cannot finish (an emulator that hangs, a FIFO nobody writes) fails its test within
@@ -137,7 +155,15 @@ ToolResult RunTool(const std::vector<std::string>& args, const RunOptions& optio
   }
   ToolResult result;
   result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
-  if (options.stdout_file.empty() && options.stdout_fd < 0) result.out = ReadFileBytes(out_path);
+  if (options.terminal) {
+    // What the terminal holds: the tool has ended, so a read that finds nothing more is the end.
+    char buffer[4096];
+    for (ssize_t got; (got = read(terminal, buffer, sizeof buffer)) > 0;)
+      result.out.append(buffer, got);
+    close(terminal);
+  } else if (options.stdout_file.empty() && options.stdout_fd < 0) {
+    result.out = ReadFileBytes(out_path);
+  }
   result.err = ReadFileBytes(err_path);
   if (timed_out) {
     result.err += "[stopped: no exit within " + std::to_string(kRunLimitSeconds) + " s]";

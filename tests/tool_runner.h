@@ -19,6 +19,7 @@ struct RunOptions {
   int stdout_fd = -1;             // a descriptor to give as standard output instead
   std::string extra_environment;  // one more NAME=value for the process
   std::string working_directory;  // where the process starts; empty keeps the test's own
+  bool terminal = false;          // standard output is a pseudo-terminal (raw: no translation)
 };
 
 // The executable under test.

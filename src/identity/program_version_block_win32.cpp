@@ -11,15 +11,15 @@ constexpr DWORD kMaxPathLength = 32768;
 
 // The full path of the running executable, or null when the system cannot tell.
 HeapPtr<wchar_t> ExecutablePath() {
-  for (DWORD size = MAX_PATH; size <= kMaxPathLength; size *= 2) {
+  for (DWORD size = MAX_PATH;; size = size < kMaxPathLength / 2 ? size * 2 : kMaxPathLength) {
     HeapPtr<wchar_t> path = Allocate<wchar_t>(size);
     if (!path) return nullptr;
     const DWORD length = GetModuleFileNameW(nullptr, path.get(), size);
     if (length == 0) return nullptr;
     // A path that fills the buffer may have been cut short: try again with more room.
     if (length < size) return path;
+    if (size == kMaxPathLength) return nullptr;
   }
-  return nullptr;
 }
 
 }  // namespace

@@ -3,13 +3,13 @@
 
 #include <cstdlib>
 
-// The arguments of this run. On Windows they are taken from the UTF-16 command line, split by the
-// C run-time's rules for main, each in WTF-8, so that what is opened is exactly what was typed;
-// elsewhere they are the bytes the system passed to main.
+// The arguments of this run. On Windows main receives the UTF-16 arguments, split by the C
+// run-time's rules for main, and they are kept here in WTF-8, so that what is opened is exactly
+// what was typed; elsewhere they are the bytes the system passed to main.
 class CommandLine {
  public:
-  // `argc` and `argv` as main received them. Should the UTF-16 arguments be unavailable, the
-  // count is 0.
+  // `argc` and `argv` as main received them. Should memory run out for the WTF-8 copies on
+  // Windows, the count is 0.
   CommandLine(int argc, char** argv);
   ~CommandLine() {
     if (!owned_) return;

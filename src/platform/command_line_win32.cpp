@@ -1,5 +1,6 @@
-// The command line on Windows: the C run-time splits the UTF-16 command line for main exactly as
-// it split the ANSI copy, whose characters the system may have replaced with look-alikes or '?'.
+// The command line on Windows: the C run-time's wide entry point splits the UTF-16 command line
+// by its rules for main, and main receives those arguments instead of the ANSI copy, whose
+// characters the system may have replaced with look-alikes or '?'.
 #include <cstdlib>
 #include <cwchar>
 
@@ -7,33 +8,27 @@
 #include "platform/utf16_win32.h"
 #include "wtf8.h"
 
-namespace {
+int main(int argc, char** argv);
 
-struct StartupInfo {
-  int new_mode;
-};
+// The entry point that the C run-time calls in a program linked with -municode. It only hands the
+// UTF-16 arguments on to main, where every run starts; CommandLine reads them back as UTF-16.
+int wmain(int argc, wchar_t** argv) {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpedantic"  // main is called once, as the run-time would
+  return main(argc, reinterpret_cast<char**>(argv));
+#pragma GCC diagnostic pop
+}
 
-}  // namespace
+CommandLine::CommandLine(int argc, char** argv) {
+  auto* const* wide = reinterpret_cast<wchar_t* const*>(argv);
+  if (wide == nullptr || argc < 1) return;
 
-// The C run-time's own service, which its start-up calls for wmain; the name is the run-time's.
-extern "C" int __wgetmainargs(  // NOLINT(bugprone-reserved-identifier)
-    int* argc, wchar_t*** argv, wchar_t*** environment, int expand_wildcards, StartupInfo* info);
-
-// main's own arguments are the ANSI copy, which is not used.
-CommandLine::CommandLine(int /*argc*/, char** /*argv*/) {
-  int count = 0;
-  wchar_t** wide = nullptr;
-  wchar_t** environment = nullptr;
-  StartupInfo info{0};
-  (void)__wgetmainargs(&count, &wide, &environment, 0, &info);
-  if (wide == nullptr || count < 1) return;
-
-  arguments_ = static_cast<char**>(calloc(static_cast<size_t>(count) + 1, sizeof(char*)));
+  arguments_ = static_cast<char**>(calloc(static_cast<size_t>(argc) + 1, sizeof(char*)));
   if (arguments_ == nullptr) return;
   owned_ = true;
-  for (int i = 0; i < count; ++i) {
+  for (int i = 0; i < argc; ++i) {
     arguments_[i] = EncodeWtf8(AsUtf16(wide[i]), wcslen(wide[i])).release();
     if (arguments_[i] == nullptr) return;
   }
-  count_ = count;
+  count_ = argc;
 }

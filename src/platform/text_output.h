@@ -6,5 +6,9 @@
 void ReportClosedPipesAsErrors();
 
 // Writes `text` to standard output, each line feed as a carriage return and a line feed. A write
-// error stays in the stream's error indicator, which the driver checks when it closes the stream.
+// error is remembered for FinishTextOutput.
 void PrintText(const char* text);
+
+// Writes out what is still buffered and closes standard output. Returns false when anything
+// printed could not be written (a full disk, a closed pipe, a console that refused it).
+bool FinishTextOutput();

@@ -1,5 +1,6 @@
-// Text output on Windows: texts in the ANSI code page, as the console and files have always had
-// them, and standard output in text mode, which writes each line feed as CR LF.
+// Text output on Windows. A console is given UTF-16, so that a name in any script shows as typed;
+// a file or a pipe gets the texts in the ANSI code page, as it always has, through standard
+// output in text mode, which writes each line feed as CR LF.
 #include <windows.h>
 
 #include <cstdio>
@@ -10,6 +11,9 @@
 
 namespace {
 
+// Set when the console refused a text; standard output's own errors stay in its error indicator.
+bool console_write_failed = false;
+
 bool IsAscii(const char* text) {
   for (; *text != '\0'; ++text) {
     if ((static_cast<unsigned char>(*text) & 0x80) != 0) return false;
@@ -17,13 +21,44 @@ bool IsAscii(const char* text) {
   return true;
 }
 
-}  // namespace
-
-void ReportClosedPipesAsErrors() {
-  // Windows has no such signal: a write to a closed pipe already fails.
+// The console that standard output is, or null when it is a file, a pipe or nothing.
+HANDLE Console() {
+  HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD mode = 0;
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE || !GetConsoleMode(handle, &mode)) {
+    return nullptr;
+  }
+  return handle;
 }
 
-void PrintText(const char* text) {
+// Writes `text` to the console as UTF-16, each line feed as CR LF; false when it is refused.
+bool WriteToConsole(HANDLE console, const char* text) {
+  const HeapPtr<char16_t> wide = DecodeWtf8(text);
+  if (!wide) return false;
+  size_t length = 0;
+  size_t line_feeds = 0;
+  for (; wide.get()[length] != u'\0'; ++length) line_feeds += wide.get()[length] == u'\n' ? 1 : 0;
+  const HeapPtr<char16_t> lines = Allocate<char16_t>(length + line_feeds);
+  if (!lines) return false;
+  char16_t* out = lines.get();
+  for (size_t i = 0; i < length; ++i) {
+    if (wide.get()[i] == u'\n') *out++ = u'\r';
+    *out++ = wide.get()[i];
+  }
+  const char16_t* next = lines.get();
+  for (DWORD left = static_cast<DWORD>(out - lines.get()); left > 0;) {
+    DWORD written = 0;
+    if (!WriteConsoleW(console, AsWide(next), left, &written, nullptr) || written == 0) {
+      return false;
+    }
+    next += written;
+    left -= written;
+  }
+  return true;
+}
+
+// Writes `text` to standard output in the ANSI code page.
+void WriteToStream(const char* text) {
   // Write errors stay in the stream's error indicator. A text that cannot be converted for want
   // of memory is a name or the banner, printed only by runs that fail anyway.
   if (IsAscii(text)) {
@@ -47,4 +82,25 @@ void PrintText(const char* text) {
     return;
   }
   (void)fputs(narrow.get(), stdout);
+}
+
+}  // namespace
+
+void ReportClosedPipesAsErrors() {
+  // Windows has no such signal: a write to a closed pipe already fails.
+}
+
+void PrintText(const char* text) {
+  HANDLE console = Console();
+  if (console == nullptr) {
+    WriteToStream(text);
+    return;
+  }
+  // Whatever stdio still holds goes first, so that texts keep their order.
+  if (fflush(stdout) != 0 || !WriteToConsole(console, text)) console_write_failed = true;
+}
+
+bool FinishTextOutput() {
+  const bool flushed = fflush(stdout) == 0 && ferror(stdout) == 0;
+  return fclose(stdout) == 0 && flushed && !console_write_failed;
 }

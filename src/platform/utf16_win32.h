@@ -9,6 +9,11 @@ inline const wchar_t* AsWide(const char16_t* text) {
   return reinterpret_cast<const wchar_t*>(text);
 }
 
+// Returns `buffer` as the system's calls fill it.
+inline wchar_t* AsWide(char16_t* buffer) {
+  return reinterpret_cast<wchar_t*>(buffer);
+}
+
 // Returns the system's `text` as the tool's UTF-16.
 inline const char16_t* AsUtf16(const wchar_t* text) {
   return reinterpret_cast<const char16_t*>(text);

@@ -2,14 +2,9 @@
 #include "extended_path.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
-
-size_t Length(const char16_t* text) {
-  size_t length = 0;
-  while (text[length] != u'\0') ++length;
-  return length;
-}
 
 bool StartsWith(const char16_t* text, const char16_t* prefix) {
   for (; *prefix != u'\0'; ++text, ++prefix) {
@@ -18,24 +13,21 @@ bool StartsWith(const char16_t* text, const char16_t* prefix) {
   return true;
 }
 
-bool IsSlash(char16_t c) {
-  return c == u'\\' || c == u'/';
-}
-
 bool IsDriveLetter(char16_t c) {
   return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
 }
 
-// "\\?\" and "\\.\", either slash in each place: forms the system takes without clean-up.
+// "\\?\" and "\\.\": forms that the system takes without clean-up. Its full paths always
+// have backslashes; forward slashes in a name are cleaned up like any other.
 bool IsDevicePath(const char16_t* path) {
-  return IsSlash(path[0]) && IsSlash(path[1]) && (path[2] == u'?' || path[2] == u'.') &&
-         IsSlash(path[3]);
+  return StartsWith(path, u"\\\\?\\") || StartsWith(path, u"\\\\.\\");
 }
 
 // Returns `prefix` followed by `rest`, or null when memory runs out.
 HeapPtr<char16_t> Join(const char16_t* prefix, const char16_t* rest) {
-  const size_t prefix_length = Length(prefix);
-  const size_t rest_length = Length(rest);
+  using Traits = std::char_traits<char16_t>;
+  const size_t prefix_length = Traits::length(prefix);
+  const size_t rest_length = Traits::length(rest);
   HeapPtr<char16_t> joined = Allocate<char16_t>(prefix_length + rest_length + 1);
   if (!joined) return joined;
   memcpy(joined.get(), prefix, prefix_length * sizeof(char16_t));

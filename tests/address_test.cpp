@@ -51,9 +51,8 @@ TEST(ReadAddressBytes, ReadsOnlyWhenTheWholeAddressLiesInTheFile) {
     bytes.fill(0x55);
     const ReadOutcome outcome = ReadAddressBytes(path.c_str(), c.offset, &bytes);
     EXPECT_EQ(outcome, c.outcome) << c.file_size << "-byte file, offset " << c.offset;
-    if (outcome == ReadOutcome::kRead) {
-      EXPECT_EQ(Text(bytes), c.address);
-    }
+    // Bytes that were not read are zeros, whatever the buffer held.
+    EXPECT_EQ(Text(bytes), outcome == ReadOutcome::kRead ? c.address : "00:00:00:00:00:00");
   }
 }
 

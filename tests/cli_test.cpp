@@ -241,11 +241,13 @@ TEST_F(CliTest, InputThatCannotSeekIsReadForward) {
   };
   const FifoCase cases[] = {
       {"address", Filler(16) + kAddress + Filler(10), "16", kAddressText, 0},
+      {"address after one byte", Filler(1) + kAddress, "1", kAddressText, 0},
       {"address past several buffers", Filler(100000) + kAddress, "100000", kAddressText, 0},
       {"data ends before the address", Filler(20), "16", Usage() + CrLf("OFFSET 16 TOO HIGH\n\n"),
        1},
       // Negative offsets read nothing: a pipe counts as size 0, as an empty file does.
       {"-2", Filler(20), "-2", Usage() + CrLf("OFFSET -2 TOO HIGH\n\n"), 1},
+      {"-5", Filler(20), "-5", Usage() + CrLf("OFFSET -5 TOO HIGH\n\n"), 1},
       {"-6", Filler(20), "-6", CrLf("ERROR reading " + fifo + "\n\n"), 1},
       {"-7", Filler(20), "-7", Usage() + CrLf("OFFSET -7 TOO HIGH\n\n"), 1},
   };

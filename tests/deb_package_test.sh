@@ -40,7 +40,7 @@ if (($# == 0)); then
   [[ $banner == "$expected_banner" ]] ||
     fail "banner '$banner' does not show package version $package_version"
   man_text=$(MANWIDTH=80 man -P cat addrpeek 2>&1)
-  tr -s ' ' <<<"$man_text" | grep -q 'addrpeek - print the MAC address' ||
+  [[ $(tr -s ' ' <<<"$man_text") == *'addrpeek - print the MAC address'* ]] ||
     fail "man addrpeek: $man_text"
   dpkg -r addrpeek >/dev/null
   trap - EXIT
@@ -58,7 +58,7 @@ dpkg-deb -x "$deb" "$contents"
 tool=$contents/usr/bin/addrpeek
 [[ -e $contents/usr/share/man/man1/addrpeek.1.gz || -e $contents/usr/share/man/man1/addrpeek.1 ]] ||
   fail "no manual page in $deb"
-readelf -l "$tool" | grep -q INTERP && fail "the tool in $deb is not static"
+[[ $(readelf -l "$tool") == *INTERP* ]] && fail "the tool in $deb is not static"
 [[ $($emulator "$tool" $sample 16) == 00:1A:2B:3C:4D:5E ]] || fail "the tool in $deb gives a wrong address"
 banner=$($emulator "$tool" | head -n 1 || true)
 [[ $banner == "$expected_banner" ]] || fail "banner '$banner' does not show version $package_version"

@@ -45,6 +45,9 @@ TEST(FindElfSection, RefusesFilesThatAreNotWhatTheyClaim) {
   memcpy(&header, good.data(), sizeof header);
   const size_t names_entry = header.e_shoff + 3 * sizeof(ElfSectionHeader);
   const size_t block_entry = header.e_shoff + 2 * sizeof(ElfSectionHeader);
+  ElfSectionHeader names;
+  memcpy(&names, good.data() + names_entry, sizeof names);
+  const auto names_size = static_cast<uint32_t>(names.sh_size);
   struct Corruption {
     const char* what;
     std::function<void(ElfHeader*)> header;
@@ -75,9 +78,13 @@ TEST(FindElfSection, RefusesFilesThatAreNotWhatTheyClaim) {
       {"names without contents", nullptr, names_entry,
        [](ElfSectionHeader* s) { s->sh_type = SHT_NOBITS; }},
       {"empty names", nullptr, names_entry, [](ElfSectionHeader* s) { s->sh_size = 0; }},
-      {"names past the end", nullptr, names_entry, [](ElfSectionHeader* s) { s->sh_offset += 64; }},
+      {"names past the end", nullptr, names_entry,
+       [](ElfSectionHeader* s) { s->sh_offset += 1 << 16; }},
       {"name offset past the names", nullptr, block_entry,
        [](ElfSectionHeader* s) { s->sh_name = 0xFFFFFFF0; }},
+      // A name that starts inside the names and would run past their end.
+      {"name running past the names", nullptr, block_entry,
+       [&](ElfSectionHeader* s) { s->sh_name = names_size - 3; }},
       {"section without contents", nullptr, block_entry,
        [](ElfSectionHeader* s) { s->sh_type = SHT_NOBITS; }},
   };

@@ -18,6 +18,16 @@ std::string Block(std::vector<VersionString> strings, std::string table = "04100
   return WriteVersionBlock(resource);
 }
 
+// The same block with the UTF-16 unit `from` (an ASCII character) of its texts made `to`.
+std::string WithUnit(std::string block, char from, uint16_t to) {
+  const size_t at = block.find(std::string(1, from) + '\0');
+  if (at != std::string::npos) {
+    block[at] = static_cast<char>(to & 0xFF);
+    block[at + 1] = static_cast<char>(to >> 8);
+  }
+  return block;
+}
+
 // The same block with the node called `name` marked as binary data instead of text.
 std::string AsBinary(std::string block, const std::string& name) {
   std::string key;
@@ -56,6 +66,13 @@ TEST(IdentityFromVersionBlock, TakesEachFieldFromTheStringTableOrKeepsItsDefault
        AsBinary(Block({{"ProductName", "Addrpeek"}, {"ProductVersion", "2.0"}}), "ProductName"), "",
        "2.0"},
       {"characters beyond ASCII, in UTF-8", Block({{"ProductName", "Caf\xE9"}}), "Caf\xC3\xA9",
+       "0"},
+      // Only a whole unit of zero ends a text: U+0100 has a zero low byte, U+4E00 too.
+      {"units with a zero byte",
+       WithUnit(WithUnit(Block({{"ProductName", "A#B%C"}}), '#', 0x0100), '%', 0x4E00),
+       "A\xC4\x80"
+       "B\xE4\xB8\x80"
+       "C",
        "0"},
       {"no version block at all", "", "", "0"},
   };

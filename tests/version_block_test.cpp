@@ -55,15 +55,19 @@ TEST(FindVersionValue, FindsEachValueByItsKeyPath) {
 
   // A node whose length is odd ends inside its padding; the next node still starts on the next
   // 4-byte boundary, and no key or value is read past the node's end.
-  std::string odd = WriteVersionBlock(Resource({{"Wide", "caf\xE9"}, {"Zone", "abc"}}));
-  const std::string wide_key("W\0i\0d\0e\0\0\0", 10);
-  const size_t wide = odd.find(wide_key) - 6;
-  ASSERT_EQ(static_cast<unsigned char>(odd[wide]), 26);  // 6 + key 10 + value 10; padded to 28
+  const std::string even = WriteVersionBlock(Resource({{"Wide", "caf\xE9"}, {"Zone", "abc"}}));
+  const size_t wide = even.find(std::string("W\0i\0d\0e\0\0\0", 10)) - 6;
+  ASSERT_EQ(static_cast<unsigned char>(even[wide]), 26);  // 6 + key 10 + value 10; padded to 28
+  std::string odd = even;
   odd[wide] = 27;
   EXPECT_EQ(Lookup(odd, String("Wide")), std::string("caf\xE9\0", 5));
   EXPECT_EQ(Lookup(odd, String("Zone")), std::string("abc\0", 4));
   odd[wide] = 25;  // now the value's last unit is cut in half
   EXPECT_EQ(Lookup(odd, String("Wide")), "<none>");
+  odd[wide + 2] = 9;  // as 9 bytes of binary data, it fits
+  odd[wide + 4] = 0;
+  EXPECT_EQ(Lookup(odd, String("Wide")), std::string("c\0a\0f\0\xE9\0\0", 9));
+  EXPECT_EQ(Lookup(odd, String("Zone")), std::string("abc\0", 4));
 
   // Keys match without regard to ASCII case, the letters at both ends of the alphabet included.
   EXPECT_EQ(Lookup(block, {"stringfileinfo", "041004e4", "productname"}),

@@ -63,6 +63,7 @@ TEST(VersionSection, ReaderTakesTheSectionWholeOrNotAtAll) {
     size_t block_size;
     size_t size_past_the_file;  // when not 0, the section is stated to end this far past the file
     bool found;
+    const char* section = kVersionSection;
   };
   const Case cases[] = {
       {"a small block", 100, 0, true},
@@ -72,11 +73,12 @@ TEST(VersionSection, ReaderTakesTheSectionWholeOrNotAtAll) {
       // At the end of the file a positioned read returns nothing: the reader must stop there.
       {"a section that runs past the end of the file", 100, 1, false},
       {"a section that runs far past the end of the file", 100, 4096, false},
+      {"no version section", 100, 0, false, ".other"},
   };
   for (const Case& c : cases) {
     std::string block(c.block_size, '\0');
     for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>(i * 7 + 1);
-    std::string file = MakeElf({{".text", "code"}, {kVersionSection, block}});
+    std::string file = MakeElf({{".text", "code"}, {c.section, block}});
     ElfHeader header;
     memcpy(&header, file.data(), sizeof header);
     const size_t entry_at = header.e_shoff + 2 * sizeof(ElfSectionHeader);

@@ -34,10 +34,8 @@ bool FindElfSection(ReadAtFunction read_at, void* context, const char* name, uin
       header.e_ident[EI_DATA] != NativeByteOrder()) {
     return false;
   }
-  if (header.e_shentsize != sizeof(Section) || header.e_shnum == 0 ||
-      header.e_shstrndx >= header.e_shnum) {
-    return false;
-  }
+  // No sections at all (or more than the header can count) leaves no names index inside the table.
+  if (header.e_shentsize != sizeof(Section) || header.e_shstrndx >= header.e_shnum) return false;
 
   const size_t count = header.e_shnum;
   const HeapPtr<Section> table = Allocate<Section>(count);
@@ -46,10 +44,8 @@ bool FindElfSection(ReadAtFunction read_at, void* context, const char* name, uin
   }
   const Section* sections = table.get();
   const Section& names_section = sections[header.e_shstrndx];
-  if (names_section.sh_type == SHT_NOBITS || names_section.sh_size == 0 ||
-      names_section.sh_size > kMaxNamesSize) {
-    return false;
-  }
+  // Empty names name nothing: the search below finds no name in them.
+  if (names_section.sh_type == SHT_NOBITS || names_section.sh_size > kMaxNamesSize) return false;
   const auto names_size = static_cast<size_t>(names_section.sh_size);
   const HeapPtr<char> names = Allocate<char>(names_size);
   if (!names || !read_at(context, names_section.sh_offset, names.get(), names_size)) return false;

@@ -28,18 +28,15 @@ class Descriptor {
   int fd_;
 };
 
+// A regular file gives fewer bytes than asked only where it ends, so a short read is a failure.
 bool ReadAt(void* context, uint64_t offset, void* out, size_t size) {
   const int fd = *static_cast<const int*>(context);
-  char* bytes = static_cast<char*>(out);
-  for (size_t done = 0; done < size;) {
-    const uint64_t at = offset + done;
-    if (at < offset || at > static_cast<uint64_t>(INT64_MAX)) return false;
-    const ssize_t got = pread(fd, bytes + done, size - done, static_cast<off_t>(at));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    done += static_cast<size_t>(got);
-  }
-  return true;
+  if (offset > static_cast<uint64_t>(INT64_MAX)) return false;
+  ssize_t got = 0;
+  do {
+    got = pread(fd, out, size, static_cast<off_t>(offset));
+  } while (got < 0 && errno == EINTR);
+  return got >= 0 && static_cast<size_t>(got) == size;
 }
 
 }  // namespace

@@ -37,9 +37,11 @@ std::string AsBinary(std::string block, const std::string& name) {
   return block;
 }
 
+// The identity in `block`, which lies in a buffer of its exact size, so that a sanitizer sees a
+// read past its end.
 ProgramIdentity Identity(const std::string& block) {
-  return IdentityFromVersionBlock(reinterpret_cast<const unsigned char*>(block.data()),
-                                  block.size());
+  const std::vector<unsigned char> exact(block.begin(), block.end());
+  return IdentityFromVersionBlock(exact.data(), exact.size());
 }
 
 TEST(IdentityFromVersionBlock, TakesEachFieldFromTheStringTableOrKeepsItsDefault) {

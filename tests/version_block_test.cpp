@@ -20,9 +20,11 @@ VersionResource Resource(std::vector<VersionString> strings) {
   return resource;
 }
 
-// The value at `path` of `block`: a text as its low bytes, "<none>" when the lookup fails.
+// The value at `path` of `block`: a text as its low bytes, "<none>" when the lookup fails. The
+// block lies in a buffer of its exact size, so that a sanitizer sees a read past its end.
 std::string Lookup(const std::string& block, const Path& path) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(block.data());
+  const std::vector<unsigned char> exact(block.begin(), block.end());
+  const unsigned char* bytes = exact.data();
   VersionValue value;
   if (!FindVersionValue(bytes, block.size(), path.data(), path.size(), &value)) return "<none>";
   EXPECT_GE(value.data, bytes);

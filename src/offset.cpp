@@ -24,7 +24,6 @@ int HexDigit(unsigned char c) {
 
 int32_t ParseOffset(const char* text) {
   const char* p = text;
-  if (*p == '\0') return kOffsetInvalid;
   while (*p == ' ') ++p;
 
   bool negative = false;
@@ -47,8 +46,6 @@ int32_t ParseOffset(const char* text) {
       if (p[1] == 'x' || p[1] == 'X') {
         hex = true;
         p += 2;
-      } else if (p[1] == '\0') {
-        return 0;
       }
       break;
     default:

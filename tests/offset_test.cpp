@@ -29,6 +29,7 @@ TEST(ParseOffset, ConvertsOrRefusesEachForm) {
       {"$0000000010", 16},
       {"$ff", 255},
       {"$FF", 255},
+      {"$Aa", 170},  // the letters at the start of both ranges
       {"$aBcD", 0xABCD},
       {"9", 9},
       {"1999", 1999},

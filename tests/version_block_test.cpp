@@ -51,6 +51,12 @@ TEST(FindVersionValue, FindsEachValueByItsKeyPath) {
   EXPECT_EQ(Lookup(block, String("ProductVersion")), std::string("1.1.0.0\0", 8));
   EXPECT_EQ(Lookup(block, String("Empty")), std::string("\0", 1));
   EXPECT_EQ(Lookup(block, String("Unstated")), "");
+  // The same node one byte short: its key's terminating zero is cut in half.
+  std::string cut_key = block;
+  const size_t unstated = cut_key.find(std::string("U\0n\0s\0t\0a\0t\0e\0d\0\0\0", 18)) - 6;
+  ASSERT_EQ(static_cast<unsigned char>(cut_key[unstated]), 24);  // 6 + key 18, no value
+  cut_key[unstated] = 23;
+  EXPECT_EQ(Lookup(cut_key, String("Unstated")), "<none>");
   EXPECT_EQ(Lookup(block, String("Wide")), std::string("caf\xE9\0", 5));
   EXPECT_EQ(Lookup(block, {"VarFileInfo", "Translation"}), "\x10\x04\xE4\x04");
   EXPECT_EQ(Lookup(block, {}).substr(0, 8), std::string("\xBD\x04\xEF\xFE\x00\x00\x01\x00", 8));
@@ -76,6 +82,7 @@ TEST(FindVersionValue, FindsEachValueByItsKeyPath) {
             std::string("Addrpeek\0", 9));
   EXPECT_EQ(Lookup(block, {"STRINGFILEINFO", "041004E4", "ZONE"}), std::string("abc\0", 4));
   EXPECT_EQ(Lookup(block, String("zonE")), std::string("abc\0", 4));
+  EXPECT_EQ(Lookup(block, {"VARFILEINFO", "TRANSLATION"}), "\x10\x04\xE4\x04");
 }
 
 TEST(FindVersionValue, FindsNothingThatIsNotThere) {

@@ -38,6 +38,13 @@ TEST(Wtf8, EncodesEachKindOfCodeUnit) {
       {{0xD800}, "\xED\xA0\x80"},                      // a high surrogate alone
       {{0xDC00, u'x'}, "\xED\xB0\x80x"},               // a low surrogate alone
       {{0xDE00, 0xD83D}, "\xED\xB8\x80\xED\xA0\xBD"},  // a pair the wrong way round
+      // Only a high surrogate (D800 to DBFF) followed by a low one (DC00 to DFFF) is a pair.
+      {{u'x', 0xDC00}, "x\xED\xB0\x80"},
+      {{0xD7FF, 0xDC00}, "\xED\x9F\xBF\xED\xB0\x80"},
+      {{0xDC00, 0xDC00}, "\xED\xB0\x80\xED\xB0\x80"},
+      {{0xD800, u'x'}, "\xED\xA0\x80x"},
+      {{0xD800, 0xDBFF}, "\xED\xA0\x80\xED\xAF\xBF"},
+      {{0xD800, 0xE000}, "\xED\xA0\x80\xEE\x80\x80"},
       // Only pairs: four bytes for every two units, the most a text can take.
       {Units(u"\U0001F600\U0001F600\U0001F600", u"\U0001F600\U0001F600\U0001F600" + 6),
        "\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80"},

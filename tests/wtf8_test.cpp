@@ -35,6 +35,7 @@ TEST(Wtf8, EncodesEachKindOfCodeUnit) {
       {{0xD83D, 0xDE00}, "\xF0\x9F\x98\x80"},          // a pair: one code point in four bytes
       {{0xD800, 0xDC00}, "\xF0\x90\x80\x80"},          // the first pair
       {{0xDBFF, 0xDFFF}, "\xF4\x8F\xBF\xBF"},          // the last pair
+      {{0xD8C0, 0xDC00}, "\xF1\x80\x80\x80"},          // U+40000: a lead with its low bit set
       {{0xD800}, "\xED\xA0\x80"},                      // a high surrogate alone
       {{0xDC00, u'x'}, "\xED\xB0\x80x"},               // a low surrogate alone
       {{0xDE00, 0xD83D}, "\xED\xB8\x80\xED\xA0\xBD"},  // a pair the wrong way round
@@ -72,6 +73,9 @@ TEST(Wtf8, BytesThatAreNotWtf8BecomeReplacementCharacters) {
       {"a sequence cut short at the end", "\xF0\x9F\x98", {kBad, kBad, kBad}},
       {"an overlong slash", "\xC0\xAF", {kBad, kBad}},
       {"an overlong three-byte form", "\xE0\x80\xAF", {kBad, kBad, kBad}},
+      {"the longest overlong three-byte form", "\xE0\x9F\xBF", {kBad, kBad, kBad}},
+      {"the longest overlong four-byte form", "\xF0\x8F\xBF\xBF", {kBad, kBad, kBad, kBad}},
+      {"a five-byte lead", "\xF8\x90\x80\x80", {kBad, kBad, kBad, kBad}},
       {"past the last code point", "\xF4\x90\x80\x80", {kBad, kBad, kBad, kBad}},
       {"a byte no sequence starts with", "\xFF", {kBad}},
   };

@@ -19,15 +19,17 @@ enum { kMaxCommands = 16, kWarmupRounds = 20 };
 static double RunOnce(char** argv) {
   static char* empty_environment[] = {NULL};
   posix_spawn_file_actions_t actions;
-  struct timespec start, end;
+  struct timespec start;
+  struct timespec end;
   pid_t pid;
   int status;
+  if (argv[0] == NULL) exit(2);
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   clock_gettime(CLOCK_MONOTONIC, &start);
   if (posix_spawn(&pid, argv[0], &actions, NULL, argv, empty_environment) != 0 ||
       waitpid(pid, &status, 0) != pid) {
-    fprintf(stderr, "interleave: cannot run %s\n", argv[0]);
+    (void)fprintf(stderr, "interleave: cannot run %s\n", argv[0]);
     exit(1);
   }
   clock_gettime(CLOCK_MONOTONIC, &end);
@@ -49,7 +51,8 @@ int main(int argc, char** argv) {
   int i;
   int round;
   if (argc < 3 || (rounds = atoi(argv[1])) < 1) {
-    fprintf(stderr, "usage: interleave ROUNDS COMMAND [ARG ...] [-- COMMAND [ARG ...]] ...\n");
+    (void)fprintf(stderr,
+                  "usage: interleave ROUNDS COMMAND [ARG ...] [-- COMMAND [ARG ...]] ...\n");
     return 2;
   }
   commands[count++] = &argv[2];

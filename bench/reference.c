@@ -10,7 +10,7 @@ int main(int argc, char** argv) {
   unsigned char bytes[6];
   char text[17];
   int fd;
-  int i;
+  size_t i;
   if (argc != 3) return 1;
   fd = open(argv[1], O_RDONLY);
   if (fd < 0 || pread(fd, bytes, 6, atol(argv[2])) != 6) return 1;

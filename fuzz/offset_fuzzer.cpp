@@ -14,7 +14,7 @@ namespace {
 
 void Require(bool condition, const char* what, const std::string& text) {
   if (condition) return;
-  fprintf(stderr, "offset fuzzer: %s for text \"%s\"\n", what, text.c_str());
+  (void)fprintf(stderr, "offset fuzzer: %s for text \"%s\"\n", what, text.c_str());
   abort();
 }
 

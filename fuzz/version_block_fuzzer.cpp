@@ -27,6 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     new_key = false;
   }
   std::vector<const char*> path;
+  path.reserve(keys.size());
   for (const std::string& key : keys) path.push_back(key.c_str());
 
   // A copy of exactly the block's size, so that any overrun is caught.

@@ -1,8 +1,8 @@
 // The tool end to end: every outcome, byte for byte, with small fixture files made by each test.
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <csignal>
 
 #include <gtest/gtest.h>
 
@@ -151,8 +151,8 @@ TEST_F(CliTest, FilesThatReportNoSizeAreReadForward) {
   ASSERT_GE(version.size(), 6u);
   char first[18];
   const auto byte = [&](size_t i) { return static_cast<unsigned char>(version[i]); };
-  snprintf(first, sizeof first, "%02X:%02X:%02X:%02X:%02X:%02X", byte(0), byte(1), byte(2), byte(3),
-           byte(4), byte(5));
+  (void)snprintf(first, sizeof first, "%02X:%02X:%02X:%02X:%02X:%02X", byte(0), byte(1), byte(2),
+                 byte(3), byte(4), byte(5));
   ExpectOutcomes({
       {"/proc/version at 0", {"/proc/version", "0"}, first, 0},
       {"/proc/version past its data",
@@ -194,7 +194,7 @@ TEST_F(CliTest, FileThatCannotBeOpenedIsAnError) {
     // Root reads any file whatever its mode; write-only kernel tunables refuse even root.
     path = "/proc/sys/vm/compact_memory";
     FILE* probe = fopen(path.c_str(), "rb");
-    if (probe != nullptr) fclose(probe);
+    if (probe != nullptr) (void)fclose(probe);
     if (probe != nullptr || access(path.c_str(), F_OK) != 0) {
       GTEST_SKIP() << "running as root and " << path << " is missing or readable";
     }
@@ -220,7 +220,7 @@ ToolResult RunOnFifo(const TempDir& dir, const std::string& content, const std::
     }
     close(fd);
   });
-  const ToolResult result = RunTool({fifo, offset});
+  ToolResult result = RunTool({fifo, offset});
   // Release the writer if the tool never opened the FIFO.
   const int unblock = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
   writer.join();
@@ -230,7 +230,7 @@ ToolResult RunOnFifo(const TempDir& dir, const std::string& content, const std::
 
 TEST_F(CliTest, InputThatCannotSeekIsReadForward) {
   if (IsWindowsTool()) GTEST_SKIP() << "FIFOs are not Windows files";
-  signal(SIGPIPE, SIG_IGN);
+  (void)signal(SIGPIPE, SIG_IGN);
   const std::string fifo = dir_.Path("fifo");
   struct FifoCase {
     std::string what;

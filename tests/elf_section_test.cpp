@@ -93,7 +93,7 @@ TEST(FindElfSection, RefusesFilesThatAreNotWhatTheyClaim) {
     if (c.header) {
       ElfHeader changed = header;
       c.header(&changed);
-      memcpy(&file[0], &changed, sizeof changed);
+      memcpy(file.data(), &changed, sizeof changed);
     } else {
       ElfSectionHeader entry;
       memcpy(&entry, file.data() + c.entry, sizeof entry);
@@ -106,13 +106,13 @@ TEST(FindElfSection, RefusesFilesThatAreNotWhatTheyClaim) {
 
 TEST(FindElfSection, LooksNoFurtherThanAReasonableNamesTable) {
   // Names of more than 64 KiB are not read at all: the file is refused, not searched.
-  const std::string long_name(64 * 1024, 'n');
+  const std::string long_name(size_t{64} * 1024, 'n');
   EXPECT_EQ(
       Section(MakeElf({{".addrpeek.version", "block"}, {long_name, ""}}), ".addrpeek.version"),
       "<none>");
   // The names hold a zero, ".shstrtab" and a zero, and each section's name and a zero: with a
   // name of 65506 characters they take exactly 64 KiB, the most that is read.
-  const size_t fill_to_cap = 64 * 1024 - 1 - 10 - sizeof(".addrpeek.version") - 1;
+  const size_t fill_to_cap = size_t{64} * 1024 - 1 - 10 - sizeof(".addrpeek.version") - 1;
   EXPECT_EQ(Section(MakeElf({{".addrpeek.version", "block"}, {std::string(fill_to_cap, 'n'), ""}}),
                     ".addrpeek.version"),
             "block");

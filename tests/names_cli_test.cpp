@@ -97,10 +97,10 @@ TEST_F(NamesCli, NamesAreOpenedExactlyAsGiven) {
 
 TEST_F(NamesCli, OffsetsOnlyInAsciiDigits) {
   const std::string mac = dir_.Write("mac.bin", AddressFile(kAddress));
-  for (const std::string offset :
-       {"１６", "＄１０", "０ｘ１０", "　　16", "－16", "١٦", "१६", "16　", "0x1０",
-        "\xC2\xA0"
-        "16"}) {
+  const std::string offsets[] = {
+      "１６", "＄１０", "０ｘ１０", "　　16", "－16",
+      "١٦",   "१६",     "16　",     "0x1０",  std::string("\xC2\xA0") + "16"};
+  for (const std::string& offset : offsets) {
     const ToolResult result = RunTool({mac, offset});
     EXPECT_EQ(result.out, BadOffset(offset)) << offset;
     EXPECT_EQ(result.status, 1) << offset;
@@ -156,7 +156,7 @@ TEST_F(NamesCli, WindowsKeepsItsOwnRulesForNames) {
       {"trailing spaces", mac + "  ", kAddressText},
       {"backslashes", WindowsPath(mac), kAddressText},
       {"dot folders", WindowsPath(dir_.path() + "/./日本/../mac.bin"), kAddressText},
-      {"extended-length form", "\\\\?\\" + WindowsPath(mac), kAddressText},
+      {"extended-length form", R"(\\?\)" + WindowsPath(mac), kAddressText},
       {"a device", "NUL", usage + CrLf("OFFSET 16 TOO HIGH\n\n")},
   };
   for (const Case& c : cases) {

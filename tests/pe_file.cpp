@@ -36,7 +36,7 @@ struct Section {
 };
 
 bool ToFileOffset(const std::vector<Section>& sections, uint32_t rva, uint64_t* offset) {
-  for (const Section& s : sections) {
+  for (const Section& s : sections) {  // NOLINT(readability-use-anyofallof): it sets `offset` too
     if (rva >= s.address && rva - s.address < s.size) {
       *offset = uint64_t{s.file_offset} + (rva - s.address);
       return true;

@@ -41,7 +41,7 @@ std::string Join(const std::vector<std::string>& lines) {
 }
 
 // What the reader sees: carriage returns dropped, the final line ending optional.
-std::string AsShown(std::string text) {
+std::string AsShown(const std::string& text) {
   std::string out;
   for (char c : text) {
     if (c != '\r') out += c;

@@ -1,7 +1,7 @@
 // Scratch folders for tests: made under TMPDIR (or /tmp) and removed with all they hold.
 #include "temp_dir.h"
 
-#include <stdlib.h>
+#include <cstdlib>
 
 #include <filesystem>
 #include <fstream>
@@ -28,7 +28,7 @@ std::string TempDir::Path(const std::string& name) const {
 }
 
 std::string TempDir::Write(const std::string& name, const std::string& content) const {
-  const std::string path = Path(name);
+  std::string path = Path(name);
   std::ofstream out(path, std::ios::binary);
   out.write(content.data(), static_cast<std::streamsize>(content.size()));
   if (!out) throw std::runtime_error("cannot write " + path);

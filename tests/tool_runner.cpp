@@ -16,8 +16,6 @@
 
 #include "temp_dir.h"
 
-extern char** environ;
-
 namespace {
 
 constexpr int kRunLimitSeconds = 60;
@@ -45,13 +43,14 @@ std::vector<std::string> Environment(const RunOptions& options) {
   if (!options.extra_environment.empty()) variables.push_back(options.extra_environment);
   // An emulator's own diagnostics must not mix with what the tool writes, and it passes the
   // arguments on as UTF-16 made from UTF-8.
-  variables.push_back("WINEDEBUG=-all");
-  variables.push_back("LC_ALL=C.UTF-8");
+  variables.emplace_back("WINEDEBUG=-all");
+  variables.emplace_back("LC_ALL=C.UTF-8");
   return variables;
 }
 
 std::vector<char*> Pointers(std::vector<std::string>& texts) {
   std::vector<char*> pointers;
+  pointers.reserve(texts.size() + 1);
   for (std::string& text : texts) pointers.push_back(text.data());
   pointers.push_back(nullptr);
   return pointers;

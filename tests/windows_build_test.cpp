@@ -59,13 +59,12 @@ TEST(WindowsBuild, IsAConsoleProgramWithTheVersionResource) {
   const std::string& manifest = pe.manifest;
   ASSERT_FALSE(manifest.empty()) << "no manifest";
   const char* const wanted[] = {
-      "<requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>",
-      "<longPathAware xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">true"
-      "</longPathAware>",
-      "<supportedOS Id=\"{35138b9a-5d96-4fbd-8e2d-a2440225f93a}\"/>",  // Windows 7
-      "<supportedOS Id=\"{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}\"/>",  // Windows 8
-      "<supportedOS Id=\"{1f676c76-80e1-4239-95bb-83d0f6d0da78}\"/>",  // Windows 8.1
-      "<supportedOS Id=\"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}\"/>",  // Windows 10 and 11
+      R"(<requestedExecutionLevel level="asInvoker" uiAccess="false"/>)",
+      R"(<longPathAware xmlns="http://schemas.microsoft.com/SMI/2016/WindowsSettings">true<)",
+      R"(<supportedOS Id="{35138b9a-5d96-4fbd-8e2d-a2440225f93a}"/>)",  // Windows 7
+      R"(<supportedOS Id="{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}"/>)",  // Windows 8
+      R"(<supportedOS Id="{1f676c76-80e1-4239-95bb-83d0f6d0da78}"/>)",  // Windows 8.1
+      R"(<supportedOS Id="{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"/>)",  // Windows 10 and 11
   };
   for (const char* text : wanted) EXPECT_NE(manifest.find(text), std::string::npos) << text;
   EXPECT_EQ(manifest.find("activeCodePage"), std::string::npos);

@@ -47,7 +47,7 @@ TEST(Wtf8, EncodesEachKindOfCodeUnit) {
       {{0xD800, 0xDBFF}, "\xED\xA0\x80\xED\xAF\xBF"},
       {{0xD800, 0xE000}, "\xED\xA0\x80\xEE\x80\x80"},
       // Only pairs: four bytes for every two units, the most a text can take.
-      {Units(u"\U0001F600\U0001F600\U0001F600", u"\U0001F600\U0001F600\U0001F600" + 6),
+      {{0xD83D, 0xDE00, 0xD83D, 0xDE00, 0xD83D, 0xDE00},
        "\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80"},
   };
   for (const Case& c : cases) {

@@ -29,9 +29,9 @@ class Descriptor {
 };
 
 // A regular file gives fewer bytes than asked only where it ends, so a short read is a failure.
+// An offset past the largest file position arrives negative, which pread refuses.
 bool ReadAt(void* context, uint64_t offset, void* out, size_t size) {
   const int fd = *static_cast<const int*>(context);
-  if (offset > static_cast<uint64_t>(INT64_MAX)) return false;
   ssize_t got = 0;
   do {
     got = pread(fd, out, size, static_cast<off_t>(offset));

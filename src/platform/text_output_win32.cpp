@@ -38,6 +38,9 @@ bool WriteToConsole(HANDLE console, const char* text) {
   size_t length = 0;
   size_t line_feeds = 0;
   for (; wide.get()[length] != u'\0'; ++length) line_feeds += wide.get()[length] == u'\n' ? 1 : 0;
+  // An empty text (an empty name, a banner without a name) has nothing to write; malloc(0) may
+  // give null, which must not count as a failed write.
+  if (length == 0) return true;
   const HeapPtr<char16_t> lines = Allocate<char16_t>(length + line_feeds);
   if (!lines) return false;
   char16_t* out = lines.get();

@@ -1,0 +1,71 @@
+# The static Linux program on musl: the same compiler, pointed at musl's headers, start files and
+# C library by the specs file that Debian's musl packages install (musl-tools, and musl-dev for
+# other architectures). The tool needs nothing of libstdc++ beyond header templates (it allocates
+# with malloc and throws nothing), so libstdc++'s headers are used and its library is never
+# linked; the program is linked by the C driver, which makes any call into libstdc++ a link error.
+#
+# ADDRPEEK_MUSL: AUTO builds on musl when it is installed and on glibc otherwise, saying so; ON
+# requires musl; OFF always builds on glibc. Dynamic and sanitized builds are always glibc.
+
+set(ADDRPEEK_MUSL AUTO CACHE STRING "Build the static Linux program on musl: AUTO, ON or OFF")
+set_property(CACHE ADDRPEEK_MUSL PROPERTY STRINGS AUTO ON OFF)
+if(NOT ADDRPEEK_MUSL MATCHES "^(AUTO|ON|OFF)$")
+  message(FATAL_ERROR "ADDRPEEK_MUSL is '${ADDRPEEK_MUSL}'; it takes AUTO, ON or OFF")
+endif()
+
+# musl's name for the target: Debian's musl triplets differ from the GNU ones for x86 and ARM.
+if(NOT ADDRPEEK_MUSL_TRIPLET)
+  if(CMAKE_SYSTEM_PROCESSOR MATCHES "^i.86$")
+    set(ADDRPEEK_MUSL_TRIPLET i386-linux-musl)
+  elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^arm")
+    set(ADDRPEEK_MUSL_TRIPLET arm-linux-musleabihf)
+  else()
+    set(ADDRPEEK_MUSL_TRIPLET ${CMAKE_SYSTEM_PROCESSOR}-linux-musl)
+  endif()
+endif()
+set(ADDRPEEK_MUSL_SPECS /usr/lib/${ADDRPEEK_MUSL_TRIPLET}/musl-gcc.specs)
+if(ADDRPEEK_MUSL_TRIPLET STREQUAL "x86_64-linux-musl")
+  set(_musl_package musl-tools)
+else()
+  set(_musl_package "musl-tools and musl-dev for the target's architecture")
+endif()
+
+set(ADDRPEEK_USE_MUSL OFF)
+if(WIN32 OR NOT ADDRPEEK_STATIC OR ADDRPEEK_MUSL STREQUAL "OFF" OR CMAKE_CXX_FLAGS MATCHES "sanitize")
+  # The program is built on the system's own C library.
+elseif(EXISTS ${ADDRPEEK_MUSL_SPECS} AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(ADDRPEEK_USE_MUSL ON)
+elseif(ADDRPEEK_MUSL STREQUAL "ON")
+  message(FATAL_ERROR "This build needs musl (${ADDRPEEK_MUSL_SPECS} and GCC). On Debian, install "
+                      "${_musl_package}; or configure with -DADDRPEEK_MUSL=OFF for glibc.")
+else()
+  message(NOTICE "addrpeek: musl not found, building the static program on glibc; "
+                 "install ${_musl_package} (Debian) for the smaller, faster musl program.")
+endif()
+
+if(ADDRPEEK_USE_MUSL)
+  enable_language(C)
+  # libstdc++'s own header folders, from the compiler's search list.
+  set(_cxx_headers "")
+  foreach(_dir IN LISTS CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES)
+    if(_dir MATCHES "/c\\+\\+/")
+      list(APPEND _cxx_headers "SHELL:-isystem ${_dir}")
+    endif()
+  endforeach()
+  # libstdc++'s configuration asks glibc's version through a macro musl does not have.
+  # CMake names the C++ run-time's libraries when the C driver links C++ objects; the program
+  # must link none of them. (Targets linked by the C++ driver get them from the driver itself.)
+  set(CMAKE_CXX_IMPLICIT_LINK_LIBRARIES "")
+  set(ADDRPEEK_MUSL_COMPILE_OPTIONS -specs=${ADDRPEEK_MUSL_SPECS} -nostdinc++ ${_cxx_headers}
+    "-D__GLIBC_PREREQ(major,minor)=0")
+endif()
+
+# Builds `target` against musl: its compilation and, for an executable, a static link.
+function(addrpeek_musl_code target)
+  target_compile_options(${target} PRIVATE ${ADDRPEEK_MUSL_COMPILE_OPTIONS})
+  get_target_property(_type ${target} TYPE)
+  if(_type STREQUAL "EXECUTABLE")
+    set_target_properties(${target} PROPERTIES LINKER_LANGUAGE C)
+    target_link_options(${target} PRIVATE -static -specs=${ADDRPEEK_MUSL_SPECS})
+  endif()
+endfunction()

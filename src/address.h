@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/files.h"
+
 constexpr size_t kAddressLength = 6;
 // Six pairs of hexadecimal digits and five colons.
 constexpr size_t kAddressTextLength = kAddressLength * 3 - 1;
@@ -12,19 +14,17 @@ constexpr size_t kAddressTextLength = kAddressLength * 3 - 1;
 using AddressBytes = std::array<unsigned char, kAddressLength>;
 
 enum class ReadOutcome {
-  kOpenFailed,     // the file could not be opened for reading
   kOffsetTooHigh,  // the file ends before offset + 6
   kShortRead,      // the six bytes at the offset could not be read
   kRead,           // `bytes` holds the address
 };
 
-// Reads the six bytes at `offset` of the file `file_name` into `bytes` (zeroed first). The size
+// Reads the six bytes at `offset` of the open `file` into `bytes` (zeroed first). The size
 // test compares 32-bit unsigned values, offset + 6 wrapping, with sizes of 4 GiB and more counted
 // as 0xFFFFFFFF and input that cannot seek counted as size 0. A negative offset never reads: the
 // size test alone gives kOffsetTooHigh (the wrapped end lies past the size) or kShortRead. Input
-// that cannot seek, or reports a size of 0, is read forward to the offset. The file is closed on
-// every path.
-ReadOutcome ReadAddressBytes(const char* file_name, int32_t offset, AddressBytes* bytes);
+// that cannot seek, or reports a size of 0, is read forward to the offset.
+ReadOutcome ReadAddressBytes(InputFile* file, int32_t offset, AddressBytes* bytes);
 
 // Writes the address as "00:1A:2B:3C:4D:5E" into `text`, zero-terminated, in file order.
 void FormatAddress(const AddressBytes& bytes, char (&text)[kAddressTextLength + 1]);

@@ -50,24 +50,28 @@ int Run(int argc, char** argv) {
   }
 
   const char* file_name = argv[1];
-  if (!IsExistingFile(file_name)) {
+  const int32_t offset = ParseOffset(argv[2]);
+  // With a valid offset the file is opened at once: a file that opens exists. Only a failed open
+  // asks whether the name exists, which tells the two messages apart.
+  InputFile file;
+  const bool opened = offset != kOffsetInvalid && file.Open(file_name);
+  if (!opened && !IsExistingFile(file_name)) {
     PrintUsage();
     PrintMessage("FILE ", file_name, " DON'T EXIST\n\n");
     return kExitFailure;
   }
-
-  const int32_t offset = ParseOffset(argv[2]);
   if (offset == kOffsetInvalid) {
     PrintUsage();
     PrintMessage("OFFSET ", argv[2], " BAD\n\n");
     return kExitFailure;
   }
+  if (!opened) {
+    PrintMessage("ERROR opening ", file_name, "\n\n");
+    return kExitFailure;
+  }
 
   AddressBytes bytes;
-  switch (ReadAddressBytes(file_name, offset, &bytes)) {
-    case ReadOutcome::kOpenFailed:
-      PrintMessage("ERROR opening ", file_name, "\n\n");
-      return kExitFailure;
+  switch (ReadAddressBytes(&file, offset, &bytes)) {
     case ReadOutcome::kOffsetTooHigh: {
       char value[16];
       (void)snprintf(value, sizeof value, "%i", static_cast<int>(offset));

@@ -47,19 +47,26 @@ TEST(ReadAddressBytes, ReadsOnlyWhenTheWholeAddressLiesInTheFile) {
   TempDir dir;
   for (const ReadCase& c : cases) {
     const std::string path = dir.Write("input.bin", Bytes(c.file_size));
+    InputFile file;
+    ASSERT_TRUE(file.Open(path.c_str()));
     AddressBytes bytes;
     bytes.fill(0x55);
-    const ReadOutcome outcome = ReadAddressBytes(path.c_str(), c.offset, &bytes);
+    const ReadOutcome outcome = ReadAddressBytes(&file, c.offset, &bytes);
     EXPECT_EQ(outcome, c.outcome) << c.file_size << "-byte file, offset " << c.offset;
     // Bytes that were not read are zeros, whatever the buffer held.
     EXPECT_EQ(Text(bytes), outcome == ReadOutcome::kRead ? c.address : "00:00:00:00:00:00");
   }
 }
 
-TEST(ReadAddressBytes, ReportsAFileThatCannotBeOpened) {
+TEST(InputFile, OpensFilesButNotDirectoriesOrMissingNames) {
   TempDir dir;
-  AddressBytes bytes;
-  EXPECT_EQ(ReadAddressBytes(dir.Path("missing").c_str(), 0, &bytes), ReadOutcome::kOpenFailed);
+  const std::string path = dir.Write("input.bin", Bytes(6));
+  InputFile file;
+  EXPECT_TRUE(file.Open(path.c_str()));
+  InputFile missing;
+  EXPECT_FALSE(missing.Open(dir.Path("missing").c_str()));
+  InputFile directory;
+  EXPECT_FALSE(directory.Open(dir.Path("").c_str()));
 }
 
 TEST(FormatAddress, WritesUpperCasePairsWithLeadingZeros) {

@@ -1,8 +1,20 @@
 // Files on POSIX systems: a name is bytes, used as they are. stat follows links, so a dangling
-// link does not exist.
+// link does not exist. The input is read through its descriptor with positioned reads: a run
+// needs one open, one fstat and one read, and no stream or heap.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/files.h"
+
+namespace {
+
+// handle_ holds the descriptor plus one, so that 0 means closed, as on every system.
+int Descriptor(intptr_t handle) {
+  return static_cast<int>(handle - 1);
+}
+
+}  // namespace
 
 bool IsExistingFile(const char* name) {
   struct stat info;
@@ -10,6 +22,50 @@ bool IsExistingFile(const char* name) {
   return !S_ISDIR(info.st_mode);
 }
 
-FILE* OpenForReading(const char* name) {
-  return fopen(name, "rb");
+InputFile::~InputFile() {
+  if (handle_ != 0) (void)close(Descriptor(handle_));  // nothing was written
+}
+
+bool InputFile::Open(const char* name) {
+  const int descriptor = open(name, O_RDONLY);
+  if (descriptor < 0) return false;
+  struct stat info;
+  if (fstat(descriptor, &info) != 0 || S_ISDIR(info.st_mode)) {
+    (void)close(descriptor);
+    return false;
+  }
+  handle_ = static_cast<intptr_t>(descriptor) + 1;
+  if (S_ISREG(info.st_mode)) {
+    size_kind_ = InputSize::kKnown;
+    size_ = static_cast<uint64_t>(info.st_size);
+    return true;
+  }
+  // Devices report their size only to a seek to the end (a disk), or none at all (a pipe).
+  const off_t end = lseek(descriptor, 0, SEEK_END);
+  if (end >= 0) {
+    size_kind_ = InputSize::kKnown;
+    size_ = static_cast<uint64_t>(end);
+  }
+  return true;
+}
+
+bool InputFile::Rewind() {
+  return lseek(Descriptor(handle_), 0, SEEK_SET) == 0;
+}
+
+bool InputFile::ReadAt(uint64_t offset, unsigned char* buffer, size_t count) {
+  // Some files of /sys and of devices hand over less than asked: ask for the rest, as a C
+  // stream would, until the end.
+  size_t got = 0;
+  while (got < count) {
+    const ssize_t read =
+        pread(Descriptor(handle_), buffer + got, count - got, static_cast<off_t>(offset + got));
+    if (read <= 0) return false;
+    got += static_cast<size_t>(read);
+  }
+  return true;
+}
+
+ptrdiff_t InputFile::Read(unsigned char* buffer, size_t count) {
+  return read(Descriptor(handle_), buffer, count);
 }

@@ -3,6 +3,8 @@
 // wildcard characters as a pattern.
 #include <windows.h>
 
+#include <cstdio>
+
 #include "extended_path.h"
 #include "platform/files.h"
 #include "platform/utf16_win32.h"
@@ -36,8 +38,50 @@ bool IsExistingFile(const char* name) {
   return (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-FILE* OpenForReading(const char* name) {
+namespace {
+
+FILE* Stream(intptr_t handle) {
+  return reinterpret_cast<FILE*>(handle);
+}
+
+}  // namespace
+
+InputFile::~InputFile() {
+  if (handle_ != 0) (void)fclose(Stream(handle_));  // nothing was written
+}
+
+// A directory never opens: the C run-time refuses it.
+bool InputFile::Open(const char* name) {
   const HeapPtr<char16_t> wide = SystemName(name);
-  if (!wide) return nullptr;
-  return _wfopen(AsWide(wide.get()), L"rb");
+  if (!wide) return false;
+  FILE* const file = _wfopen(AsWide(wide.get()), L"rb");
+  if (file == nullptr) return false;
+  // Unbuffered, the stream reads just the bytes asked for rather than a block around them.
+  (void)setvbuf(file, nullptr, _IONBF, 0);
+  handle_ = reinterpret_cast<intptr_t>(file);
+  if (fseeko(file, 0, SEEK_END) != 0) {
+    clearerr(file);
+    return true;
+  }
+  const off_t end = ftello(file);
+  size_kind_ = end < 0 ? InputSize::kFailed : InputSize::kKnown;
+  size_ = end < 0 ? 0 : static_cast<uint64_t>(end);
+  return true;
+}
+
+bool InputFile::Rewind() {
+  return fseeko(Stream(handle_), 0, SEEK_SET) == 0;
+}
+
+bool InputFile::ReadAt(uint64_t offset, unsigned char* buffer, size_t count) {
+  FILE* const file = Stream(handle_);
+  return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0 &&
+         fread(buffer, 1, count, file) == count;
+}
+
+ptrdiff_t InputFile::Read(unsigned char* buffer, size_t count) {
+  FILE* const file = Stream(handle_);
+  const size_t got = fread(buffer, 1, count, file);
+  if (got == 0 && ferror(file)) return -1;
+  return static_cast<ptrdiff_t>(got);
 }

@@ -58,14 +58,16 @@ if(ADDRPEEK_USE_MUSL)
   set(CMAKE_CXX_IMPLICIT_LINK_LIBRARIES "")
   set(ADDRPEEK_MUSL_COMPILE_OPTIONS -specs=${ADDRPEEK_MUSL_SPECS} -nostdinc++ ${_cxx_headers}
     "-D__GLIBC_PREREQ(major,minor)=0")
+
 endif()
 
 # Builds `target` against musl: its compilation and, for an executable, a static link.
 function(addrpeek_musl_code target)
   target_compile_options(${target} PRIVATE ${ADDRPEEK_MUSL_COMPILE_OPTIONS})
   get_target_property(_type ${target} TYPE)
-  if(_type STREQUAL "EXECUTABLE")
-    set_target_properties(${target} PROPERTIES LINKER_LANGUAGE C)
-    target_link_options(${target} PRIVATE -static -specs=${ADDRPEEK_MUSL_SPECS})
+  if(NOT _type STREQUAL "EXECUTABLE")
+    return()
   endif()
+  set_target_properties(${target} PROPERTIES LINKER_LANGUAGE C)
+  target_link_options(${target} PRIVATE -static -specs=${ADDRPEEK_MUSL_SPECS})
 endfunction()

@@ -64,6 +64,8 @@ endif()
 # Builds `target` against musl: its compilation and, for an executable, a static link.
 function(addrpeek_musl_code target)
   target_compile_options(${target} PRIVATE ${ADDRPEEK_MUSL_COMPILE_OPTIONS})
+  # Tools that read the compile commands (clang-tidy) take each source's glibc build, not this.
+  set_target_properties(${target} PROPERTIES EXPORT_COMPILE_COMMANDS OFF)
   get_target_property(_type ${target} TYPE)
   if(NOT _type STREQUAL "EXECUTABLE")
     return()

@@ -12,7 +12,7 @@ sample=examples/sample.bin
 
 if (($# == 0)); then
   cmake --workflow --preset package >/dev/null
-  deb=$(ls build/release/addrpeek_*_"$(dpkg --print-architecture)".deb)
+  deb=$(ls build/package/addrpeek_*_"$(dpkg --print-architecture)".deb)
 else
   toolchain=cmake/toolchain-linux-$1.cmake
   setting() { sed -n "s/^set($1 \(.*\))$/\1/p" "$toolchain"; }
@@ -29,11 +29,20 @@ lintian_report=$(grep -v '^running with root privileges' <<<"$lintian_report" ||
 [[ $(dpkg-deb -f "$deb" Section) == utils ]] || fail "section is not utils"
 [[ -z $(dpkg-deb -f "$deb" Depends) ]] || fail "a static build should depend on nothing"
 package_version=$(dpkg-deb -f "$deb" Version)
+
+# The program shipped is static and built on musl: glibc marks every program it links with the
+# GNU ABI note, musl marks none.
+contents=$(mktemp -d)
+trap 'rm -rf "$contents"' EXIT
+dpkg-deb -x "$deb" "$contents"
+tool=$contents/usr/bin/addrpeek
+[[ $(readelf -l "$tool") == *INTERP* ]] && fail "the tool in $deb is not static"
+[[ $(readelf -n "$tool") == *NT_GNU_ABI_TAG* ]] && fail "the tool in $deb is built on glibc, not musl"
 expected_banner="Addrpeek v$package_version utility for MAC address extraction and print"$'\r'
 
 if (($# == 0)); then
   dpkg -s addrpeek >/dev/null 2>&1 && fail "addrpeek is installed already: remove it first"
-  trap 'dpkg -r addrpeek >/dev/null 2>&1 || true' EXIT
+  trap 'dpkg -r addrpeek >/dev/null 2>&1 || true; rm -rf "$contents"' EXIT
   dpkg -i "$deb" >/dev/null
   [[ $(addrpeek $sample 16) == 00:1A:2B:3C:4D:5E ]] || fail "installed tool gives a wrong address"
   banner=$(addrpeek | head -n 1 || true)
@@ -43,23 +52,20 @@ if (($# == 0)); then
   [[ $(tr -s ' ' <<<"$man_text") == *'addrpeek - print the MAC address'* ]] ||
     fail "man addrpeek: $man_text"
   dpkg -r addrpeek >/dev/null
-  trap - EXIT
+  trap 'rm -rf "$contents"' EXIT
   ! command -v addrpeek >/dev/null || fail "addrpeek is still installed"
   [[ ! -e /usr/share/man/man1/addrpeek.1 ]] || fail "the manual page is still installed"
-  echo "deb_package_test: $deb installs, works and removes cleanly (version $package_version)"
+  echo "deb_package_test: $deb holds a static musl program that installs, works and removes cleanly" \
+  "(version $package_version, $(stat -c %s "$tool") bytes)"
   exit 0
 fi
 
 [[ $(dpkg-deb -f "$deb" Architecture) == "$architecture" ]] ||
   fail "$deb is for $(dpkg-deb -f "$deb" Architecture), not $architecture"
-contents=$(mktemp -d)
-trap 'rm -rf "$contents"' EXIT
-dpkg-deb -x "$deb" "$contents"
-tool=$contents/usr/bin/addrpeek
 [[ -e $contents/usr/share/man/man1/addrpeek.1.gz || -e $contents/usr/share/man/man1/addrpeek.1 ]] ||
   fail "no manual page in $deb"
-[[ $(readelf -l "$tool") == *INTERP* ]] && fail "the tool in $deb is not static"
 [[ $($emulator "$tool" $sample 16) == 00:1A:2B:3C:4D:5E ]] || fail "the tool in $deb gives a wrong address"
 banner=$($emulator "$tool" | head -n 1 || true)
 [[ $banner == "$expected_banner" ]] || fail "banner '$banner' does not show version $package_version"
-echo "deb_package_test: $deb is for $architecture, static, and works under $emulator"
+echo "deb_package_test: $deb is for $architecture, static on musl ($(stat -c %s "$tool") bytes)," \
+  "and works under $emulator"

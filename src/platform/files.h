@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 // True when `name`, taken literally (no wildcard matching), denotes an existing entry that is not
 // a directory; false for a missing or empty name, a directory, or a name that cannot be resolved.
@@ -19,7 +20,7 @@ enum class InputSize {
 // The input file, open for binary reading and closed when it goes out of scope.
 class InputFile {
  public:
-  InputFile() = default;
+  InputFile() : stream_(nullptr) {}
   ~InputFile();
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
@@ -47,8 +48,12 @@ class InputFile {
   ptrdiff_t Read(unsigned char* buffer, size_t count);
 
  private:
-  // A descriptor on POSIX systems, a C stream on Windows; 0 while nothing is open.
-  intptr_t handle_ = 0;
+  // The open file: a descriptor on POSIX systems, a C stream on Windows.
+  union {
+    int descriptor_;
+    FILE* stream_;
+  };
+  bool open_ = false;
   InputSize size_kind_ = InputSize::kUnseekable;
   uint64_t size_ = 0;
 };

@@ -7,15 +7,6 @@
 
 #include "platform/files.h"
 
-namespace {
-
-// handle_ holds the descriptor plus one, so that 0 means closed, as on every system.
-int Descriptor(intptr_t handle) {
-  return static_cast<int>(handle - 1);
-}
-
-}  // namespace
-
 bool IsExistingFile(const char* name) {
   struct stat info;
   if (stat(name, &info) != 0) return false;
@@ -23,7 +14,7 @@ bool IsExistingFile(const char* name) {
 }
 
 InputFile::~InputFile() {
-  if (handle_ != 0) (void)close(Descriptor(handle_));  // nothing was written
+  if (open_) (void)close(descriptor_);  // nothing was written
 }
 
 bool InputFile::Open(const char* name) {
@@ -34,7 +25,8 @@ bool InputFile::Open(const char* name) {
     (void)close(descriptor);
     return false;
   }
-  handle_ = static_cast<intptr_t>(descriptor) + 1;
+  descriptor_ = descriptor;
+  open_ = true;
   if (S_ISREG(info.st_mode)) {
     size_kind_ = InputSize::kKnown;
     size_ = static_cast<uint64_t>(info.st_size);
@@ -50,7 +42,7 @@ bool InputFile::Open(const char* name) {
 }
 
 bool InputFile::Rewind() {
-  return lseek(Descriptor(handle_), 0, SEEK_SET) == 0;
+  return lseek(descriptor_, 0, SEEK_SET) == 0;
 }
 
 bool InputFile::ReadAt(uint64_t offset, unsigned char* buffer, size_t count) {
@@ -59,7 +51,7 @@ bool InputFile::ReadAt(uint64_t offset, unsigned char* buffer, size_t count) {
   size_t got = 0;
   while (got < count) {
     const ssize_t read =
-        pread(Descriptor(handle_), buffer + got, count - got, static_cast<off_t>(offset + got));
+        pread(descriptor_, buffer + got, count - got, static_cast<off_t>(offset + got));
     if (read <= 0) return false;
     got += static_cast<size_t>(read);
   }
@@ -67,5 +59,5 @@ bool InputFile::ReadAt(uint64_t offset, unsigned char* buffer, size_t count) {
 }
 
 ptrdiff_t InputFile::Read(unsigned char* buffer, size_t count) {
-  return read(Descriptor(handle_), buffer, count);
+  return read(descriptor_, buffer, count);
 }

@@ -38,16 +38,8 @@ bool IsExistingFile(const char* name) {
   return (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-namespace {
-
-FILE* Stream(intptr_t handle) {
-  return reinterpret_cast<FILE*>(handle);
-}
-
-}  // namespace
-
 InputFile::~InputFile() {
-  if (handle_ != 0) (void)fclose(Stream(handle_));  // nothing was written
+  if (open_) (void)fclose(stream_);  // nothing was written
 }
 
 // A directory never opens: the C run-time refuses it.
@@ -58,7 +50,8 @@ bool InputFile::Open(const char* name) {
   if (file == nullptr) return false;
   // Unbuffered, the stream reads just the bytes asked for rather than a block around them.
   (void)setvbuf(file, nullptr, _IONBF, 0);
-  handle_ = reinterpret_cast<intptr_t>(file);
+  stream_ = file;
+  open_ = true;
   if (fseeko(file, 0, SEEK_END) != 0) {
     clearerr(file);
     return true;
@@ -70,17 +63,17 @@ bool InputFile::Open(const char* name) {
 }
 
 bool InputFile::Rewind() {
-  return fseeko(Stream(handle_), 0, SEEK_SET) == 0;
+  return fseeko(stream_, 0, SEEK_SET) == 0;
 }
 
 bool InputFile::ReadAt(uint64_t offset, unsigned char* buffer, size_t count) {
-  FILE* const file = Stream(handle_);
+  FILE* const file = stream_;
   return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0 &&
          fread(buffer, 1, count, file) == count;
 }
 
 ptrdiff_t InputFile::Read(unsigned char* buffer, size_t count) {
-  FILE* const file = Stream(handle_);
+  FILE* const file = stream_;
   const size_t got = fread(buffer, 1, count, file);
   if (got == 0 && ferror(file)) return -1;
   return static_cast<ptrdiff_t>(got);

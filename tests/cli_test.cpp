@@ -159,6 +159,13 @@ TEST_F(CliTest, FilesThatReportNoSizeAreReadForward) {
        {"/proc/version", "100000"},
        Usage() + CrLf("OFFSET 100000 TOO HIGH\n\n"),
        1},
+      // The memory of the reading process, from address 0, which is never mapped: every read
+      // fails, whether it takes the address itself or skips towards it.
+      {"/proc/self/mem at 0", {"/proc/self/mem", "0"}, CrLf("ERROR reading /proc/self/mem\n\n"), 1},
+      {"/proc/self/mem at 16",
+       {"/proc/self/mem", "16"},
+       CrLf("ERROR reading /proc/self/mem\n\n"),
+       1},
       {"/dev/null", {"/dev/null", "0"}, Usage() + CrLf("OFFSET 0 TOO HIGH\n\n"), 1},
       {"/dev/zero", {"/dev/zero", "16"}, "00:00:00:00:00:00", 0},
       // A negative offset reads nothing, from a device that could seek there least of all; a

@@ -1,5 +1,7 @@
 // The tool end to end: every outcome, byte for byte, with small fixture files made by each test.
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <csignal>
@@ -212,18 +214,38 @@ TEST_F(CliTest, FileThatCannotBeOpenedIsAnError) {
   EXPECT_EQ(result.err, "");
 }
 
-// Feeds `content` into a FIFO while the tool reads it.
-ToolResult RunOnFifo(const TempDir& dir, const std::string& content, const std::string& offset) {
+// Waits until the reader of the pipe `fd` has taken everything written to it. Returns false when
+// the reader has gone, or after ten seconds.
+bool WaitUntilTaken(int fd) {
+  for (int waited = 0; waited < 10000; ++waited) {
+    int queued = 0;
+    if (ioctl(fd, FIONREAD, &queued) != 0) return false;
+    if (queued == 0) return true;
+    pollfd reader_gone = {fd, 0, 0};
+    if (poll(&reader_gone, 1, 1) != 0) return false;  // POLLERR: no reader left
+  }
+  return false;
+}
+
+// Feeds `pieces` into a FIFO while the tool reads it, each piece once the tool has taken all of
+// the one before, so that a read of the tool's ends where a piece ends.
+ToolResult RunOnFifo(const TempDir& dir, const std::vector<std::string>& pieces,
+                     const std::string& offset) {
   const std::string fifo = dir.Path("fifo");
   unlink(fifo.c_str());
   if (mkfifo(fifo.c_str(), 0600) != 0) return {};
   std::thread writer([&] {
     const int fd = open(fifo.c_str(), O_WRONLY);
     if (fd < 0) return;
-    for (size_t done = 0; done < content.size();) {
-      const ssize_t n = write(fd, content.data() + done, content.size() - done);
-      if (n <= 0) break;  // the tool stopped reading
-      done += static_cast<size_t>(n);
+    bool reading = true;
+    for (size_t piece = 0; reading && piece < pieces.size(); ++piece) {
+      const std::string& content = pieces[piece];
+      reading = WaitUntilTaken(fd);
+      for (size_t done = 0; reading && done < content.size();) {
+        const ssize_t n = write(fd, content.data() + done, content.size() - done);
+        reading = n > 0;  // or the tool stopped reading
+        if (reading) done += static_cast<size_t>(n);
+      }
     }
     close(fd);
   });
@@ -241,25 +263,35 @@ TEST_F(CliTest, InputThatCannotSeekIsReadForward) {
   const std::string fifo = dir_.Path("fifo");
   struct FifoCase {
     std::string what;
-    std::string content;
+    std::vector<std::string> pieces;
     std::string offset;
     std::string out;
     int status;
   };
   const FifoCase cases[] = {
-      {"address", Filler(16) + kAddress + Filler(10), "16", kAddressText, 0},
-      {"address after one byte", Filler(1) + kAddress, "1", kAddressText, 0},
-      {"address past several buffers", Filler(100000) + kAddress, "100000", kAddressText, 0},
-      {"data ends before the address", Filler(20), "16", Usage() + CrLf("OFFSET 16 TOO HIGH\n\n"),
+      {"address", {Filler(16) + kAddress + Filler(10)}, "16", kAddressText, 0},
+      {"address after one byte", {Filler(1) + kAddress}, "1", kAddressText, 0},
+      {"address past several buffers", {Filler(100000) + kAddress}, "100000", kAddressText, 0},
+      // Reads that come back short: the rest is read where the last one ended.
+      {"address in two pieces",
+       {Filler(16) + kAddress.substr(0, 2), kAddress.substr(2) + Filler(10)},
+       "16",
+       kAddressText,
+       0},
+      {"skipped data in pieces", {Filler(5), Filler(11) + kAddress}, "16", kAddressText, 0},
+      {"data ends before the address",
+       {Filler(20)},
+       "16",
+       Usage() + CrLf("OFFSET 16 TOO HIGH\n\n"),
        1},
       // Negative offsets read nothing: a pipe counts as size 0, as an empty file does.
-      {"-2", Filler(20), "-2", Usage() + CrLf("OFFSET -2 TOO HIGH\n\n"), 1},
-      {"-5", Filler(20), "-5", Usage() + CrLf("OFFSET -5 TOO HIGH\n\n"), 1},
-      {"-6", Filler(20), "-6", CrLf("ERROR reading " + fifo + "\n\n"), 1},
-      {"-7", Filler(20), "-7", Usage() + CrLf("OFFSET -7 TOO HIGH\n\n"), 1},
+      {"-2", {Filler(20)}, "-2", Usage() + CrLf("OFFSET -2 TOO HIGH\n\n"), 1},
+      {"-5", {Filler(20)}, "-5", Usage() + CrLf("OFFSET -5 TOO HIGH\n\n"), 1},
+      {"-6", {Filler(20)}, "-6", CrLf("ERROR reading " + fifo + "\n\n"), 1},
+      {"-7", {Filler(20)}, "-7", Usage() + CrLf("OFFSET -7 TOO HIGH\n\n"), 1},
   };
   for (const FifoCase& c : cases) {
-    const ToolResult result = RunOnFifo(dir_, c.content, c.offset);
+    const ToolResult result = RunOnFifo(dir_, c.pieces, c.offset);
     EXPECT_EQ(result.out, c.out) << c.what;
     EXPECT_EQ(result.status, c.status) << c.what;
   }

@@ -1,5 +1,7 @@
-/* Wall time of several commands run in turn, one run of each per round and each round starting
- * from the next command, so that a drift of the machine's speed falls on all of them alike. Each
+/* Wall time of several commands run in turn, one run of each per round in an order shuffled anew
+ * for every round, so that a drift of the machine's speed falls on all of them alike and no
+ * command always runs after the same one (a large program before it leaves it a colder cache and
+ * more for the kernel to clean up). Each
  * command starts directly, with an empty environment and its standard output on /dev/null.
  * Prints each command's median wall time in microseconds, one line per command, in the order
  * given.
@@ -8,6 +10,7 @@
  */
 #include <fcntl.h>
 #include <spawn.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -37,6 +40,21 @@ static double RunOnce(char** argv) {
   return (double)(end.tv_sec - start.tv_sec) * 1e6 + (double)(end.tv_nsec - start.tv_nsec) / 1e3;
 }
 
+/* Puts the `count` numbers of `order` in a random order (Fisher-Yates, with a fixed-seed linear
+ * congruential generator, so that every run of the benchmark uses the same orders). */
+static void Shuffle(int* order, int count, uint64_t* seed) {
+  int i;
+  for (i = count - 1; i > 0; --i) {
+    int j;
+    int swap;
+    *seed = *seed * 6364136223846793005U + 1442695040888963407U;
+    j = (int)((*seed >> 33) % (uint64_t)(i + 1));
+    swap = order[i];
+    order[i] = order[j];
+    order[j] = swap;
+  }
+}
+
 static int Compare(const void* a, const void* b) {
   const double x = *(const double*)a;
   const double y = *(const double*)b;
@@ -46,6 +64,8 @@ static int Compare(const void* a, const void* b) {
 int main(int argc, char** argv) {
   char** commands[kMaxCommands];
   double* times[kMaxCommands];
+  int order[kMaxCommands];
+  uint64_t seed = 1;
   int count = 0;
   int rounds;
   int i;
@@ -63,9 +83,11 @@ int main(int argc, char** argv) {
     commands[count++] = &argv[i + 1];
   }
   for (i = 0; i < count; ++i) times[i] = malloc(sizeof(double) * (size_t)rounds);
+  for (i = 0; i < count; ++i) order[i] = i;
   for (round = -kWarmupRounds; round < rounds; ++round) {
+    Shuffle(order, count, &seed);
     for (i = 0; i < count; ++i) {
-      const int which = (i + round + kWarmupRounds) % count;
+      const int which = order[i];
       const double time = RunOnce(commands[which]);
       if (round >= 0) times[which][round] = time;
     }

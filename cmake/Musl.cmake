@@ -53,12 +53,11 @@ if(ADDRPEEK_USE_MUSL)
     endif()
   endforeach()
   # libstdc++'s configuration asks glibc's version through a macro musl does not have.
+  set(ADDRPEEK_MUSL_COMPILE_OPTIONS -specs=${ADDRPEEK_MUSL_SPECS} -nostdinc++ ${_cxx_headers}
+    "-D__GLIBC_PREREQ(major,minor)=0")
   # CMake names the C++ run-time's libraries when the C driver links C++ objects; the program
   # must link none of them. (Targets linked by the C++ driver get them from the driver itself.)
   set(CMAKE_CXX_IMPLICIT_LINK_LIBRARIES "")
-  set(ADDRPEEK_MUSL_COMPILE_OPTIONS -specs=${ADDRPEEK_MUSL_SPECS} -nostdinc++ ${_cxx_headers}
-    "-D__GLIBC_PREREQ(major,minor)=0")
-
 endif()
 
 # Builds `target` against musl: its compilation and, for an executable, a static link.

@@ -7,6 +7,8 @@
 
 #include "platform/files.h"
 
+static_assert(sizeof(off_t) == 8, "file positions must be 64-bit to measure files of 4 GiB");
+
 bool IsExistingFile(const char* name) {
   struct stat info;
   if (stat(name, &info) != 0) return false;

@@ -10,6 +10,8 @@
 #include "platform/utf16_win32.h"
 #include "wtf8.h"
 
+static_assert(sizeof(off_t) == 8, "file positions must be 64-bit to measure files of 4 GiB");
+
 namespace {
 
 // The UTF-16 name to hand the system: the extended-length form of its full path where that names

@@ -59,8 +59,12 @@ bool InputFile::Open(const char* name) {
     return true;
   }
   const off_t end = ftello(file);
-  size_kind_ = end < 0 ? InputSize::kFailed : InputSize::kKnown;
-  size_ = end < 0 ? 0 : static_cast<uint64_t>(end);
+  if (end < 0) {
+    size_kind_ = InputSize::kFailed;
+    return true;
+  }
+  size_kind_ = InputSize::kKnown;
+  size_ = static_cast<uint64_t>(end);
   return true;
 }
 
@@ -69,14 +73,12 @@ bool InputFile::Rewind() {
 }
 
 bool InputFile::ReadAt(uint64_t offset, unsigned char* buffer, size_t count) {
-  FILE* const file = stream_;
-  return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0 &&
-         fread(buffer, 1, count, file) == count;
+  return fseeko(stream_, static_cast<off_t>(offset), SEEK_SET) == 0 &&
+         fread(buffer, 1, count, stream_) == count;
 }
 
 ptrdiff_t InputFile::Read(unsigned char* buffer, size_t count) {
-  FILE* const file = stream_;
-  const size_t got = fread(buffer, 1, count, file);
-  if (got == 0 && ferror(file)) return -1;
+  const size_t got = fread(buffer, 1, count, stream_);
+  if (got == 0 && ferror(stream_)) return -1;
   return static_cast<ptrdiff_t>(got);
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "identity/program_identity.h"
 #include "identity/version_block.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -37,8 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   VersionValue value;
   if (FindVersionValue(block.get(), block_size, path.data(), path.size(), &value)) {
-    const size_t bytes = value.is_text ? 2 * value.length : value.length;
-    if (value.data < block.get() || value.data + bytes > block.get() + block_size) abort();
+    if (value.data < block.get() || value.data + value.room > block.get() + block_size) abort();
+    // The identity reads a text up to its node's end and no further.
+    const ProgramIdentity identity = IdentityFromVersionBlock(block.get(), block_size);
+    (void)identity;
   }
   return 0;
 }

@@ -37,6 +37,13 @@ std::string AsBinary(std::string block, const std::string& name) {
   return block;
 }
 
+// The same block with the node of ProductVersion cut to `length` bytes.
+std::string EndingAt(std::string block, unsigned length) {
+  const size_t at = block.find(std::string("P\0r\0o\0d\0u\0c\0t\0V\0", 16)) - 6;
+  block[at] = static_cast<char>(length);
+  return block;
+}
+
 // The identity in `block`, which lies in a buffer of its exact size, so that a sanitizer sees a
 // read past its end.
 ProgramIdentity Identity(const std::string& block) {
@@ -64,9 +71,17 @@ TEST(IdentityFromVersionBlock, TakesEachFieldFromTheStringTableOrKeepsItsDefault
       {"stated length shorter than the text", Block({{"ProductVersion", "1.1.0.0", 3}}), "", "1.1"},
       {"a zero inside the stated length", Block({{"ProductVersion", std::string("1.1\0junk", 8)}}),
        "", "1.1"},
+      // The system's lookup does not look at the type, nor at a stated length past the node.
       {"a name stored as binary data",
-       AsBinary(Block({{"ProductName", "Addrpeek"}, {"ProductVersion", "2.0"}}), "ProductName"), "",
-       "2.0"},
+       AsBinary(Block({{"ProductName", "Addrpeek"}, {"ProductVersion", "2.0"}}), "ProductName"),
+       "Addrpeek", "2.0"},
+      {"an earlier sibling whose value overruns it",
+       Block({{"Comments", "x", 200}, {"ProductName", "Addrpeek"}, {"ProductVersion", "2.0"}}),
+       "Addrpeek", "2.0"},
+      {"a length in bytes where characters belong", Block({{"ProductVersion", "1.1.0.0", 16}}), "",
+       "1.1.0.0"},
+      {"a text that its node cuts before its zero", EndingAt(Block({{"ProductVersion", "1.1"}}), 40),
+       "", "1."},
       {"characters beyond ASCII, in UTF-8", Block({{"ProductName", "Caf\xE9"}}), "Caf\xC3\xA9",
        "0"},
       // Only a whole unit of zero ends a text: U+0100 has a zero low byte, U+4E00 too.

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -20,19 +22,31 @@ VersionResource Resource(std::vector<VersionString> strings) {
   return resource;
 }
 
-// The value at `path` of `block`: a text as its low bytes, "<none>" when the lookup fails. The
-// block lies in a buffer of its exact size, so that a sanitizer sees a read past its end.
+// The value at `path` of `block`: a text as the low bytes of its units, "<none>" when the lookup
+// fails. A value is cut where its node ends, whatever its stated length. The block lies in a
+// buffer of its exact size, so that a sanitizer sees a read past its end.
 std::string Lookup(const std::string& block, const Path& path) {
   const std::vector<unsigned char> exact(block.begin(), block.end());
   const unsigned char* bytes = exact.data();
   VersionValue value;
   if (!FindVersionValue(bytes, block.size(), path.data(), path.size(), &value)) return "<none>";
   EXPECT_GE(value.data, bytes);
-  EXPECT_LE(value.data + value.length * (value.is_text ? 2 : 1), bytes + block.size());
-  if (!value.is_text) return std::string(reinterpret_cast<const char*>(value.data), value.length);
+  EXPECT_LE(value.data + value.room, bytes + block.size());
+  if (!value.is_text) {
+    return std::string(reinterpret_cast<const char*>(value.data), std::min(value.length, value.room));
+  }
   std::string text;
-  for (size_t i = 0; i < value.length; ++i) text += static_cast<char>(value.data[2 * i]);
+  for (size_t i = 0; i < value.length && 2 * i + 1 < value.room; ++i) {
+    text += static_cast<char>(value.data[2 * i]);
+  }
   return text;
+}
+
+// The 16-bit field `at` of `block` set to `value`.
+std::string With16(std::string block, size_t at, unsigned value) {
+  block[at] = static_cast<char>(value & 0xFF);
+  block[at + 1] = static_cast<char>(value >> 8);
+  return block;
 }
 
 Path String(const char* name) {
@@ -70,8 +84,8 @@ TEST(FindVersionValue, FindsEachValueByItsKeyPath) {
   odd[wide] = 27;
   EXPECT_EQ(Lookup(odd, String("Wide")), std::string("caf\xE9\0", 5));
   EXPECT_EQ(Lookup(odd, String("Zone")), std::string("abc\0", 4));
-  odd[wide] = 25;  // now the value's last unit is cut in half
-  EXPECT_EQ(Lookup(odd, String("Wide")), "<none>");
+  odd[wide] = 25;  // now the value's last unit is cut in half: the value ends with its node
+  EXPECT_EQ(Lookup(odd, String("Wide")), "caf\xE9");
   odd[wide + 2] = 9;  // as 9 bytes of binary data, it fits
   odd[wide + 4] = 0;
   EXPECT_EQ(Lookup(odd, String("Wide")), std::string("c\0a\0f\0\xE9\0\0", 9));
@@ -83,6 +97,40 @@ TEST(FindVersionValue, FindsEachValueByItsKeyPath) {
   EXPECT_EQ(Lookup(block, {"STRINGFILEINFO", "041004E4", "ZONE"}), std::string("abc\0", 4));
   EXPECT_EQ(Lookup(block, String("zonE")), std::string("abc\0", 4));
   EXPECT_EQ(Lookup(block, {"VARFILEINFO", "TRANSLATION"}), "\x10\x04\xE4\x04");
+}
+
+// Values whose stated lengths do not fit their nodes, as some resource tools write them: the lookup
+// steps from sibling to sibling by each node's length alone, and a value is read up to its node's
+// end. The bytes of each node are given in the comments.
+TEST(FindVersionValue, StepsBySiblingLengthsAndCutsValuesAtTheirNode) {
+  // Comments: length 28, value length 200 (the node holds 2 units), type text, "Comments", "x".
+  const std::string overrun =
+      WriteVersionBlock(Resource({{"Comments", "x", 200}, {"ProductName", "Addrpeek"}}));
+  const size_t comments = overrun.find(std::string("C\0o\0m\0m\0", 8)) - 6;
+  ASSERT_EQ(overrun.substr(comments, 6), std::string("\x1C\x00\xC8\x00\x01\x00", 6));
+  EXPECT_EQ(Lookup(overrun, String("ProductName")), std::string("Addrpeek\0", 9));
+  EXPECT_EQ(Lookup(overrun, String("Comments")), std::string("x\0", 2));
+
+  // ProductName: length 50, value length 18 (bytes counted for its 9 characters), type text.
+  const std::string bytes_counted = WriteVersionBlock(Resource({{"ProductName", "Addrpeek", 18}}));
+  const size_t name = bytes_counted.find(std::string("P\0r\0o\0d\0", 8)) - 6;
+  ASSERT_EQ(bytes_counted.substr(name, 6), std::string("\x32\x00\x12\x00\x01\x00", 6));
+  EXPECT_EQ(Lookup(bytes_counted, String("ProductName")), std::string("Addrpeek\0", 9));
+
+  // A sibling whose key has no terminating zero before its end matches nothing, and is stepped
+  // over: "Comments" without a value, its node of 24 bytes stated as 23, then ProductName.
+  const std::string keyed =
+      WriteVersionBlock(Resource({{"Comments", "", 0}, {"ProductName", "Addrpeek"}}));
+  const size_t empty = keyed.find(std::string("C\0o\0m\0m\0", 8)) - 6;
+  ASSERT_EQ(keyed.substr(empty, 2), std::string("\x18\x00", 2));
+  const std::string unterminated = With16(keyed, empty, 23);
+  EXPECT_EQ(Lookup(unterminated, String("Comments")), "<none>");
+  EXPECT_EQ(Lookup(unterminated, String("ProductName")), std::string("Addrpeek\0", 9));
+
+  // A sibling that reaches past its parent, or is shorter than a node's header, ends the search.
+  for (const unsigned bad : {0u, 5u, 0xFFFFu}) {
+    EXPECT_EQ(Lookup(With16(overrun, comments, bad), String("ProductName")), "<none>") << bad;
+  }
 }
 
 TEST(FindVersionValue, FindsNothingThatIsNotThere) {

@@ -3,6 +3,7 @@
 // ADDRPEEK_PE_MACHINE its expected machine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -20,8 +21,8 @@ std::string Lookup(const std::string& block, const std::vector<const char*>& pat
                         path.data(), path.size(), &value)) {
     return "<none>";
   }
-  const size_t bytes = value.is_text ? 2 * value.length : value.length;
-  return std::string(reinterpret_cast<const char*>(value.data), bytes);
+  const size_t stated = value.is_text ? 2 * value.length : value.length;
+  return std::string(reinterpret_cast<const char*>(value.data), std::min(stated, value.room));
 }
 
 TEST(WindowsBuild, IsAConsoleProgramWithTheVersionResource) {

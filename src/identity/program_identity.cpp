@@ -9,17 +9,16 @@
 namespace {
 
 // Makes `field` the value at StringFileInfo, the string table, `name`, when one is found whose
-// stated length is not zero. The text ends at that length or at its first zero character.
+// stated length is not zero, whatever type its node gives it. The text ends at that length, at
+// the end of its node or at its first zero character, whichever comes first.
 void TakeText(const unsigned char* block, size_t size, const char* name, HeapPtr<char>* found,
               const char** field) {
   const char* const path[] = {"StringFileInfo", kStringTable, name};
   VersionValue value;
-  if (!FindVersionValue(block, size, path, 3, &value)) return;
-  if (!value.is_text || value.length == 0) return;
+  if (!FindVersionValue(block, size, path, 3, &value) || value.length == 0) return;
+  const size_t limit = value.length < value.room / 2 ? value.length : value.room / 2;
   size_t length = 0;
-  while (length < value.length && (value.data[2 * length] | value.data[2 * length + 1]) != 0) {
-    ++length;
-  }
+  while (length < limit && (value.data[2 * length] | value.data[2 * length + 1]) != 0) ++length;
   *found = EncodeWtf8FromBytes(value.data, length);
   if (*found) *field = found->get();
 }

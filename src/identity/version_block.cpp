@@ -29,8 +29,9 @@ size_t Min(size_t a, size_t b) {
   return a < b ? a : b;
 }
 
-// Reads the node at `start` (not past `limit`), which must end by `limit` and hold its key's
-// terminating zero and its whole value.
+// Reads the node at `start`, which must end by `limit`. A key without its terminating zero inside
+// the node matches nothing; a value that its stated length carries past the node leaves the node
+// no room for children.
 bool ReadNode(const unsigned char* block, size_t start, size_t limit, Node* node) {
   if (limit - start < kHeaderSize) return false;
   const size_t length = Read16(block + start);
@@ -40,16 +41,13 @@ bool ReadNode(const unsigned char* block, size_t start, size_t limit, Node* node
   node->is_text = Read16(block + start + 4) == kTypeText;
   node->key = start + kHeaderSize;
   size_t zero = node->key;
-  while (true) {
-    if (node->end - zero < 2) return false;
-    if (Read16(block + zero) == 0) break;
-    zero += 2;
-  }
-  const size_t value_bytes = node->is_text ? size_t{node->value_length} * 2 : node->value_length;
+  while (node->end - zero >= 2 && Read16(block + zero) != 0) zero += 2;
   // A node without a value or children may stop short of the padding after its key.
   node->value = Min(Align4(zero + 2), node->end);
-  if (value_bytes > node->end - node->value) return false;
-  node->children = Min(Align4(node->value + value_bytes), node->end);
+  const size_t value_bytes = node->is_text ? size_t{node->value_length} * 2 : node->value_length;
+  node->children = value_bytes > node->end - node->value
+                       ? node->end
+                       : Min(Align4(node->value + value_bytes), node->end);
   return true;
 }
 
@@ -57,15 +55,15 @@ unsigned LowerAscii(unsigned c) {
   return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
 }
 
-// The key is known to end with a zero inside the node, so the walk stops there at the latest.
 bool KeyIs(const unsigned char* block, const Node& node, const char* name) {
   size_t at = node.key;
   for (; *name != '\0'; ++name, at += 2) {
+    if (node.end - at < 2) return false;
     if (LowerAscii(Read16(block + at)) != LowerAscii(static_cast<unsigned char>(*name))) {
       return false;
     }
   }
-  return Read16(block + at) == 0;
+  return node.end - at >= 2 && Read16(block + at) == 0;
 }
 
 }  // namespace
@@ -86,6 +84,7 @@ bool FindVersionValue(const unsigned char* block, size_t size, const char* const
   }
   value->data = block + node.value;
   value->length = node.value_length;
+  value->room = node.end - node.value;
   value->is_text = node.is_text;
   return true;
 }

@@ -4,16 +4,21 @@
 
 #include <cstddef>
 
-// A value found in a version block. A text is `length` UTF-16LE code units as its node states
-// them (a stored terminating zero counted); any other value is `length` bytes.
+// A value found in a version block. `length` is what its node states: UTF-16LE code units for a
+// text (a stored terminating zero counted), bytes for any other value. A stated length may reach
+// past the node, as some resource tools write it (bytes counted for characters); `room` is the
+// number of bytes from `data` to the end of the node, which a reader must not pass.
 struct VersionValue {
   const unsigned char* data = nullptr;
   size_t length = 0;
+  size_t room = 0;
   bool is_text = false;
 };
 
 // Finds the node that the `depth` keys of `path` lead to from the root of the `size` bytes at
-// `block` (keys match without regard to ASCII case) and sets `value`, which lies wholly inside the
-// block. Returns false for a missing key, or a node on the way that reaches past its parent.
+// `block` (keys match without regard to ASCII case) and sets `value`, whose `room` lies wholly
+// inside the block. Siblings are stepped over by their lengths alone, whatever their values
+// claim. Returns false for a missing key, or a node on the way or a sibling before it that
+// reaches past its parent.
 bool FindVersionValue(const unsigned char* block, size_t size, const char* const* path,
                       size_t depth, VersionValue* value);

@@ -120,3 +120,9 @@ HeapPtr<char16_t> DecodeWtf8(const char* text) {
   *out = u'\0';
   return units;
 }
+
+size_t Utf16PieceLength(const char16_t* units, size_t count, size_t limit) {
+  if (count <= limit) return count;
+  const bool splits_pair = IsHighSurrogate(units[limit - 1]) && IsLowSurrogate(units[limit]);
+  return splits_pair ? limit - 1 : limit;
+}

@@ -93,7 +93,7 @@ TEST(VersionSection, ReaderTakesTheSectionWholeOrNotAtAll) {
     ASSERT_EQ(ReadElfVersionBlock(path.c_str(), &read), c.found) << c.what;
     if (!c.found) continue;
     ASSERT_EQ(read.size, block.size()) << c.what;
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(read.bytes.get()), read.size), block)
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(read.bytes), read.size), block)
         << c.what;
   }
   VersionBlock none;

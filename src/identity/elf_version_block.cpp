@@ -27,8 +27,9 @@ bool ReadElfVersionBlock(const char* path, VersionBlock* block) {
   if (!FindElfSection(ReadAt, &file, kVersionSection, &offset, &section_size)) return false;
   if (section_size > kMaxBlockSize) return false;
   const auto size = static_cast<size_t>(section_size);
-  block->bytes = Allocate<unsigned char>(size);
-  if (!block->bytes || !ReadAt(&file, offset, block->bytes.get(), size)) return false;
+  block->storage = Allocate<unsigned char>(size);
+  if (!block->storage || !ReadAt(&file, offset, block->storage.get(), size)) return false;
+  block->bytes = block->storage.get();
   block->size = size;
   return true;
 }

@@ -35,5 +35,5 @@ ProgramIdentity IdentityFromVersionBlock(const unsigned char* block, size_t size
 ProgramIdentity LoadProgramIdentity() {
   VersionBlock block;
   if (!ReadProgramVersionBlock(&block)) return {};
-  return IdentityFromVersionBlock(block.bytes.get(), block.size);
+  return IdentityFromVersionBlock(block.bytes, block.size);
 }

@@ -5,12 +5,15 @@
 
 #include "heap.h"
 
+// A version block: `size` bytes at `bytes`, held in `storage` when it was read into memory, or in
+// the program's own image, which lasts as long as the process.
 struct VersionBlock {
-  HeapPtr<unsigned char> bytes;
+  const unsigned char* bytes = nullptr;
   size_t size = 0;
+  HeapPtr<unsigned char> storage;
 };
 
-// Reads the running program's version block into `block`: through the system's version service
-// on Windows, from a section of the executable elsewhere. Returns false when there is none or it
-// cannot be read.
+// Finds the running program's version block and sets `block`: the version resource in the
+// program's own image on Windows, a section of the executable file elsewhere. Returns false when
+// there is none or it cannot be read.
 bool ReadProgramVersionBlock(VersionBlock* block);

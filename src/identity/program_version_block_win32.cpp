@@ -1,39 +1,21 @@
-// The version block on Windows: the system's version service reads the resource of the module
-// that the process was started from, named by its full UTF-16 path.
+// The version block on Windows: the version resource of the running program, which the system
+// maps into memory with the rest of its image. Reading it there needs no other library, no path
+// of the program and no second open of its file.
 #include <windows.h>
 
 #include "identity/program_version_block.h"
 
-namespace {
-
-// The longest path the system takes, in UTF-16 code units.
-constexpr DWORD kMaxPathLength = 32768;
-
-// The full path of the running executable, or null when the system cannot tell.
-HeapPtr<wchar_t> ExecutablePath() {
-  for (DWORD size = MAX_PATH;; size = size < kMaxPathLength / 2 ? size * 2 : kMaxPathLength) {
-    HeapPtr<wchar_t> path = Allocate<wchar_t>(size);
-    if (!path) return nullptr;
-    const DWORD length = GetModuleFileNameW(nullptr, path.get(), size);
-    if (length == 0) return nullptr;
-    // A path that fills the buffer may have been cut short: try again with more room.
-    if (length < size) return path;
-    if (size == kMaxPathLength) return nullptr;
-  }
-}
-
-}  // namespace
-
 bool ReadProgramVersionBlock(VersionBlock* block) {
-  const HeapPtr<wchar_t> path = ExecutablePath();
-  if (!path) return false;
-  DWORD ignored = 0;
-  const DWORD size = GetFileVersionInfoSizeW(path.get(), &ignored);
-  if (size == 0) return false;
-  block->bytes = Allocate<unsigned char>(size);
-  if (!block->bytes || !GetFileVersionInfoW(path.get(), 0, size, block->bytes.get())) {
-    return false;
-  }
+  constexpr WORD kVersionType = 16;  // RT_VERSION, whose macro names the ANSI form here
+  HRSRC resource =
+      FindResourceW(nullptr, MAKEINTRESOURCEW(VS_VERSION_INFO), MAKEINTRESOURCEW(kVersionType));
+  if (resource == nullptr) return false;
+  const DWORD size = SizeofResource(nullptr, resource);
+  HGLOBAL loaded = LoadResource(nullptr, resource);
+  if (size == 0 || loaded == nullptr) return false;
+  const void* bytes = LockResource(loaded);
+  if (bytes == nullptr) return false;
+  block->bytes = static_cast<const unsigned char*>(bytes);
   block->size = size;
   return true;
 }

@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 
 // True when `name`, taken literally (no wildcard matching), denotes an existing entry that is not
 // a directory; false for a missing or empty name, a directory, or a name that cannot be resolved.
@@ -20,7 +19,7 @@ enum class InputSize {
 // The input file, open for binary reading and closed when it goes out of scope.
 class InputFile {
  public:
-  InputFile() : stream_(nullptr) {}
+  InputFile() : handle_(nullptr) {}
   ~InputFile();
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
@@ -48,10 +47,10 @@ class InputFile {
   ptrdiff_t Read(unsigned char* buffer, size_t count);
 
  private:
-  // The open file: a descriptor on POSIX systems, a C stream on Windows.
+  // The open file: a descriptor on POSIX systems, the system's handle on Windows.
   union {
     int descriptor_;
-    FILE* stream_;
+    void* handle_;
   };
   bool open_ = false;
   InputSize size_kind_ = InputSize::kUnseekable;

@@ -1,18 +1,31 @@
 // Files on Windows: the name goes to the system's UTF-16 calls as it was typed, in the form that
-// the system opens at any length. An attribute query, unlike a directory search, never matches
-// wildcard characters as a pattern.
+// the system opens at any length, and the input is read through the system's own file handle.
+// An attribute query, unlike a directory search, never matches wildcard characters as a pattern.
 #include <windows.h>
-
-#include <cstdio>
 
 #include "extended_path.h"
 #include "platform/files.h"
 #include "platform/utf16_win32.h"
 #include "wtf8.h"
 
-static_assert(sizeof(off_t) == 8, "file positions must be 64-bit to measure files of 4 GiB");
-
 namespace {
+
+// A 32-bit program on 64-bit Windows has its System32 folder quietly replaced by SysWOW64, so the
+// name typed would open another file. While this lives, the thread's names mean what they say.
+// On 32-bit Windows and for a 64-bit program there is nothing to switch.
+class NamesAsTyped {
+ public:
+  NamesAsTyped() : switched_off_(Wow64DisableWow64FsRedirection(&previous_) != 0) {}
+  ~NamesAsTyped() {
+    if (switched_off_) (void)Wow64RevertWow64FsRedirection(previous_);
+  }
+  NamesAsTyped(const NamesAsTyped&) = delete;
+  NamesAsTyped& operator=(const NamesAsTyped&) = delete;
+
+ private:
+  void* previous_ = nullptr;
+  bool switched_off_;
+};
 
 // The UTF-16 name to hand the system: the extended-length form of its full path where that names
 // the same thing, the name as typed elsewhere. Null when memory runs out.
@@ -33,6 +46,7 @@ HeapPtr<char16_t> SystemName(const char* name) {
 }  // namespace
 
 bool IsExistingFile(const char* name) {
+  const NamesAsTyped as_typed;
   const HeapPtr<char16_t> wide = SystemName(name);
   if (!wide) return false;
   const DWORD attributes = GetFileAttributesW(AsWide(wide.get()));
@@ -41,44 +55,62 @@ bool IsExistingFile(const char* name) {
 }
 
 InputFile::~InputFile() {
-  if (open_) (void)fclose(stream_);  // nothing was written
+  if (open_) (void)CloseHandle(handle_);  // nothing was written
 }
 
-// A directory never opens: the C run-time refuses it.
+// A directory never opens: without backup semantics the system refuses it. Other programs may
+// go on reading, writing, renaming or deleting the file while it is read.
 bool InputFile::Open(const char* name) {
-  const HeapPtr<char16_t> wide = SystemName(name);
-  if (!wide) return false;
-  FILE* const file = _wfopen(AsWide(wide.get()), L"rb");
-  if (file == nullptr) return false;
-  // Unbuffered, the stream reads just the bytes asked for rather than a block around them.
-  (void)setvbuf(file, nullptr, _IONBF, 0);
-  stream_ = file;
-  open_ = true;
-  if (fseeko(file, 0, SEEK_END) != 0) {
-    clearerr(file);
-    return true;
+  HANDLE file = INVALID_HANDLE_VALUE;
+  {
+    const NamesAsTyped as_typed;
+    const HeapPtr<char16_t> wide = SystemName(name);
+    if (!wide) return false;
+    file = CreateFileW(AsWide(wide.get()), GENERIC_READ,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   }
-  const off_t end = ftello(file);
-  if (end < 0) {
+  if (file == INVALID_HANDLE_VALUE) return false;
+  handle_ = file;
+  open_ = true;
+  // A pipe, a console or a serial port has no size and is read forward.
+  if (GetFileType(file) != FILE_TYPE_DISK) return true;
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(file, &size) || size.QuadPart < 0) {
     size_kind_ = InputSize::kFailed;
     return true;
   }
   size_kind_ = InputSize::kKnown;
-  size_ = static_cast<uint64_t>(end);
+  size_ = static_cast<uint64_t>(size.QuadPart);
   return true;
 }
 
 bool InputFile::Rewind() {
-  return fseeko(stream_, 0, SEEK_SET) == 0;
+  LARGE_INTEGER start;
+  start.QuadPart = 0;
+  return SetFilePointerEx(handle_, start, nullptr, FILE_BEGIN) != 0;
 }
 
 bool InputFile::ReadAt(uint64_t offset, unsigned char* buffer, size_t count) {
-  return fseeko(stream_, static_cast<off_t>(offset), SEEK_SET) == 0 &&
-         fread(buffer, 1, count, stream_) == count;
+  size_t got = 0;
+  while (got < count) {
+    OVERLAPPED at = {};
+    at.Offset = static_cast<DWORD>(offset + got);
+    at.OffsetHigh = static_cast<DWORD>((offset + got) >> 32);
+    DWORD read = 0;
+    if (!ReadFile(handle_, buffer + got, static_cast<DWORD>(count - got), &read, &at) ||
+        read == 0) {
+      return false;
+    }
+    got += read;
+  }
+  return true;
 }
 
 ptrdiff_t InputFile::Read(unsigned char* buffer, size_t count) {
-  const size_t got = fread(buffer, 1, count, stream_);
-  if (got == 0 && ferror(stream_)) return -1;
-  return static_cast<ptrdiff_t>(got);
+  DWORD read = 0;
+  if (ReadFile(handle_, buffer, static_cast<DWORD>(count), &read, nullptr)) return read;
+  // A pipe whose writer has gone has ended, as a file does at its end.
+  const DWORD error = GetLastError();
+  return error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF ? 0 : -1;
 }

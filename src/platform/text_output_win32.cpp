@@ -11,6 +11,9 @@
 
 namespace {
 
+// The most UTF-16 code units handed to the console in one call.
+constexpr size_t kConsolePiece = 8192;
+
 // Set when the console refused a text; standard output's own errors stay in its error indicator.
 bool console_write_failed = false;
 
@@ -48,10 +51,14 @@ bool WriteToConsole(HANDLE console, const char* text) {
     if (wide.get()[i] == u'\n') *out++ = u'\r';
     *out++ = wide.get()[i];
   }
+  // In pieces: older consoles refuse a single write of 64 KiB or more, and a name can be 32,767
+  // characters, each of which may need a line feed's CR too.
   const char16_t* next = lines.get();
-  for (DWORD left = static_cast<DWORD>(out - lines.get()); left > 0;) {
+  for (size_t left = static_cast<size_t>(out - lines.get()); left > 0;) {
+    const size_t piece = Utf16PieceLength(next, left, kConsolePiece);
     DWORD written = 0;
-    if (!WriteConsoleW(console, AsWide(next), left, &written, nullptr) || written == 0) {
+    if (!WriteConsoleW(console, AsWide(next), static_cast<DWORD>(piece), &written, nullptr) ||
+        written == 0) {
       return false;
     }
     next += written;

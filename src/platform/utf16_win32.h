@@ -18,3 +18,8 @@ inline wchar_t* AsWide(char16_t* buffer) {
 inline const char16_t* AsUtf16(const wchar_t* text) {
   return reinterpret_cast<const char16_t*>(text);
 }
+
+// Returns the system's array of texts as the tool's UTF-16 texts.
+inline const char16_t* const* AsUtf16(const wchar_t* const* texts) {
+  return reinterpret_cast<const char16_t* const*>(texts);
+}

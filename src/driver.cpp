@@ -1,11 +1,14 @@
-// addrpeek: prints the six-byte hardware address stored at a byte offset of a binary file.
+// addrpeek's driver: checks the arguments in order, reads the address and prints it, or prints
+// the usage text and the message for the first thing that went wrong, and picks the exit status.
+#include "driver.h"
+
 #include <cstdint>
 #include <cstdio>
 
 #include "address.h"
+#include "command_line.h"
 #include "identity/program_identity.h"
 #include "offset.h"
-#include "platform/command_line.h"
 #include "platform/files.h"
 #include "platform/text_output.h"
 
@@ -43,7 +46,7 @@ void PrintAddress(const AddressBytes& bytes) {
   PrintText(text);
 }
 
-int Run(int argc, char** argv) {
+int Run(int argc, char* const* argv) {
   if (argc != kExpectedArgumentCount) {
     PrintUsage();
     return kExitFailure;
@@ -91,13 +94,12 @@ int Run(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int RunAddrpeek(const CommandLine& command_line) {
   ReportClosedPipesAsErrors();
   // Standard output is written once, at the end: a buffer of our own spares the C library the
   // look at what standard output is that it takes before choosing one.
   static char output_buffer[BUFSIZ];
   (void)setvbuf(stdout, output_buffer, _IOFBF, sizeof output_buffer);
-  const CommandLine command_line(argc, argv);
   const int status = Run(command_line.count(), command_line.arguments());
   // Everything printed must reach its reader: a full disk or a closed pipe is a failure.
   if (!FinishTextOutput()) return kExitFailure;

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "cli_expectations.h"
 #include "temp_dir.h"
@@ -71,6 +74,46 @@ TEST(IdentityCli, BannerIsTheSameHoweverTheToolIsStarted) {
     const ToolResult result = RunTool({}, options);
     EXPECT_EQ(result.out, Usage()) << options.program;
     EXPECT_EQ(result.status, 1) << options.program;
+  }
+}
+
+// The lines of Wine's trace `err` (in lower case) written by the thread that loaded addrpeek.exe,
+// leaving out what Wine's own helper processes loaded.
+std::string LoadedByTheProgram(std::string err) {
+  for (char& c : err) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+  std::istringstream lines(err);
+  std::string thread;
+  std::string loaded;
+  for (std::string line; std::getline(lines, line);) {
+    if (thread.empty() && line.find("addrpeek.exe") != std::string::npos) {
+      thread = line.substr(0, line.find(':') + 1);
+    }
+    if (!thread.empty() && line.rfind(thread, 0) == 0) loaded += line + "\n";
+  }
+  return loaded;
+}
+
+// Windows looks for a library that is not one of its known DLLs in the program's folder first. The
+// program loads none of those, for its banner or otherwise, so one planted beside it never runs.
+// Wine's trace of loaded libraries shows what a run took.
+TEST(IdentityCli, WindowsLoadsNoLibraryFromTheProgramsFolder) {
+  if (!IsWindowsTool() || !UsingLauncher()) GTEST_SKIP() << "reads Wine's trace of loaded DLLs";
+  TempDir dir;
+  const std::string copy = dir.Path("addrpeek.exe");
+  std::filesystem::copy_file(ToolPath(), copy);
+  dir.Write("version.dll", "MZ planted");
+  const std::string mac =
+      dir.Write("mac.bin", std::string(16, '\xEE') + std::string("\x00\x1A\x2B\x3C\x4D\x5E", 6));
+  RunOptions options;
+  options.program = copy;
+  options.extra_environment = "WINEDEBUG=+loaddll";
+  const std::vector<std::string> runs[] = {{}, {mac, "16"}};
+  for (const std::vector<std::string>& args : runs) {
+    const ToolResult result = RunTool(args, options);
+    EXPECT_EQ(result.out, args.empty() ? Usage() : "00:1A:2B:3C:4D:5E");
+    const std::string trace = LoadedByTheProgram(result.err);
+    EXPECT_NE(trace.find("kernel32.dll"), std::string::npos) << "no trace: " << result.err;
+    EXPECT_EQ(trace.find("version.dll"), std::string::npos) << trace;
   }
 }
 

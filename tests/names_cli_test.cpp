@@ -26,7 +26,7 @@ std::string AddressFile(const std::string& address) {
 }
 
 // How a message shows `text` (UTF-8): on Windows in its ANSI code page, Windows-1252 here, with
-// '?' for each character it lacks; elsewhere byte for byte.
+// '?' for each UTF-16 unit it lacks; elsewhere byte for byte.
 std::string Shown(const std::string& text) {
   if (!IsWindowsTool()) return text;
   std::string shown;
@@ -36,9 +36,12 @@ std::string Shown(const std::string& text) {
     unsigned code_point = length == 1 ? lead : lead & (0x7F >> length);
     for (size_t j = 1; j < length; ++j) code_point = code_point << 6 | (text[i + j] & 0x3F);
     i += length;
-    shown += code_point < 0x80 || (code_point >= 0xA0 && code_point <= 0xFF)
-                 ? static_cast<char>(code_point)
-                 : '?';
+    // Each UTF-16 unit the code page lacks is one '?': two for a character beyond U+FFFF.
+    if (code_point < 0x80 || (code_point >= 0xA0 && code_point <= 0xFF)) {
+      shown += static_cast<char>(code_point);
+    } else {
+      shown += code_point > 0xFFFF ? "??" : "?";
+    }
   }
   return shown;
 }
@@ -84,6 +87,7 @@ TEST_F(NamesCli, NamesAreOpenedExactlyAsGiven) {
       {"full-width solidus", "日本/..／secret.bin", false},
       {"full-width reverse solidus", "日本/..＼secret.bin", false},
       {"ideographic space", "with　space.bin", false},
+      {"emoji, missing", "\xF0\x9F\x98\x81 and 日本.bin", false},
   };
   for (const Case& c : cases) {
     const std::string path = dir_.Path(c.name);
@@ -128,10 +132,10 @@ TEST_F(NamesCli, LongPathsAndTheProgramInAFolderOfAnyName) {
     EXPECT_EQ(relative.status, 0);
   }
 
-  // The banner comes from the program's own file wherever that lies.
-  for (const char* place : {"日本", "Ωμέγα"}) {
-    const std::string copy =
-        dir_.Path(std::string(place) + (IsWindowsTool() ? "/addrpeek.exe" : "/addrpeek"));
+  // The banner comes from the program's own file wherever that lies, in a folder past 1,100
+  // characters too.
+  for (const std::string& place : {dir_.Path("日本"), dir_.Path("Ωμέγα"), folder}) {
+    const std::string copy = place + (IsWindowsTool() ? "/addrpeek.exe" : "/addrpeek");
     std::filesystem::copy_file(ToolPath(), copy);
     RunOptions options;
     options.program = copy;
@@ -139,6 +143,44 @@ TEST_F(NamesCli, LongPathsAndTheProgramInAFolderOfAnyName) {
     EXPECT_EQ(banner.out, Usage()) << place;
     EXPECT_EQ(banner.status, 1) << place;
   }
+}
+
+// The folders of Windows itself, which a 32-bit program on 64-bit Windows would see replaced (its
+// System32 by SysWOW64) unless it asks otherwise. WINEPREFIX names the Windows the program runs in.
+TEST_F(NamesCli, System32AndSysWow64AreTheFoldersNamed) {
+  const char* prefix = getenv("WINEPREFIX");
+  if (!IsWindowsTool() || prefix == nullptr) GTEST_SKIP() << "needs the folders of a Wine prefix";
+  const std::string windows = std::string(prefix) + "/drive_c/windows/";
+  const std::string name = "addrpeek-" + std::to_string(getpid()) + ".bin";
+  const bool is_64_bit_windows = std::filesystem::is_directory(windows + "syswow64");
+  struct Placed {
+    std::string path;
+    explicit Placed(std::string where) : path(std::move(where)) {}
+    ~Placed() { std::filesystem::remove(path); }
+  };
+  const Placed native(windows + "system32/" + name);
+  WriteFileBytes(native.path, kAddress);
+  const std::string in_system32 = R"(C:\Windows\System32\)" + name;
+  const std::string in_syswow64 = R"(C:\Windows\SysWOW64\)" + name;
+  const std::string in_sysnative = R"(C:\Windows\Sysnative\)" + name;
+
+  // Only System32 holds the file: the 32-bit program used to find nothing there.
+  ToolResult result = RunTool({in_system32, "0"});
+  EXPECT_EQ(result.out, kAddressText);
+  EXPECT_EQ(result.status, 0);
+  if (!is_64_bit_windows) return;
+
+  const Placed wow64(windows + "syswow64/" + name);
+  WriteFileBytes(wow64.path, kOtherAddress);
+  result = RunTool({in_system32, "0"});
+  EXPECT_EQ(result.out, kAddressText) << "System32 read as SysWOW64";
+  result = RunTool({in_syswow64, "0"});
+  EXPECT_EQ(result.out, "11:22:33:44:55:66");
+  // Sysnative is the alias for System32 that 64-bit Windows gives 32-bit programs alone.
+  const bool is_32_bit_program =
+      ReadFileBytes(ToolPath()).find(std::string("PE\0\0\x4C\x01", 6)) != std::string::npos;
+  result = RunTool({in_sysnative, "0"});
+  EXPECT_EQ(result.out, is_32_bit_program ? kAddressText : NoFile(in_sysnative));
 }
 
 TEST_F(NamesCli, WindowsKeepsItsOwnRulesForNames) {
@@ -165,17 +207,65 @@ TEST_F(NamesCli, WindowsKeepsItsOwnRulesForNames) {
   }
 }
 
-// `text` without the terminal's escape sequences (ESC [ ... letter) and carriage returns.
-std::string Plain(const std::string& text) {
-  std::string plain;
-  for (size_t i = 0; i < text.size(); ++i) {
+// What a terminal shows after receiving `text`: its lines, each character overwriting the cell
+// under the cursor. Of the escape sequences (ESC [ parameters letter), the cursor's moves to the
+// right and left and the erasing of the rest of a line take effect; the others show nothing.
+std::string Screen(const std::string& text) {
+  std::vector<std::vector<std::string>> lines(1);
+  size_t row = 0;
+  size_t column = 0;
+  for (size_t i = 0; i < text.size();) {
+    std::vector<std::string>& line = lines[row];
     if (text[i] == '\x1B' && i + 1 < text.size() && text[i + 1] == '[') {
-      for (i += 2; i < text.size() && !isalpha(static_cast<unsigned char>(text[i]));) ++i;
-    } else if (text[i] != '\r') {
-      plain += text[i];
+      size_t end = i + 2;
+      while (end < text.size() && !isalpha(static_cast<unsigned char>(text[end]))) ++end;
+      if (end == text.size()) break;
+      const std::string parameter = text.substr(i + 2, end - i - 2);
+      const size_t count = parameter.empty() || parameter[0] == '?' ? 1 : std::stoul(parameter);
+      if (text[end] == 'C') column += count;
+      if (text[end] == 'D') column = column > count ? column - count : 0;
+      if (text[end] == 'K' && line.size() > column) line.resize(column);
+      i = end + 1;
+    } else if (text[i] == '\r') {
+      column = 0;
+      ++i;
+    } else if (text[i] == '\n') {
+      if (++row == lines.size()) lines.emplace_back();
+      column = 0;
+      ++i;
+    } else {
+      const auto lead = static_cast<unsigned char>(text[i]);
+      const size_t length = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+      if (line.size() <= column) line.resize(column + 1, " ");
+      line[column++] = text.substr(i, length);
+      i += length;
     }
   }
-  return plain;
+  std::string shown;
+  for (const std::vector<std::string>& line : lines) {
+    for (const std::string& cell : line) shown += cell;
+    shown += '\n';
+  }
+  return shown;
+}
+
+// A name of 30,000 UTF-16 units reaches a console whole, although it is written in several pieces.
+// (Wine's console shows each unit of a surrogate pair on its own, so the name keeps to U+FFFF; the
+// pieces' ends are tested with the unit that finds them.) A console wraps long lines, so line ends
+// are left out of the comparison.
+TEST_F(NamesCli, ATerminalShowsALongNameWhole) {
+  std::string missing = dir_.path() + "/";
+  for (size_t units = missing.size(); units < 30000; units += 4) missing += "日本Ωμ";
+  RunOptions terminal;
+  terminal.terminal = true;
+  const ToolResult result = RunTool({missing, "16"}, terminal);
+  std::string shown;
+  for (const char c : Screen(result.out)) {
+    if (c != '\n') shown += c;
+  }
+  EXPECT_NE(shown.find("FILE " + missing + " DON'T EXIST"), std::string::npos)
+      << shown.size() << " bytes shown";
+  EXPECT_EQ(result.status, 1);
 }
 
 TEST_F(NamesCli, ATerminalShowsNamesAsTyped) {
@@ -186,7 +276,8 @@ TEST_F(NamesCli, ATerminalShowsNamesAsTyped) {
   RunOptions terminal;
   terminal.terminal = true;
   const ToolResult result = RunTool({missing, "16"}, terminal);
-  EXPECT_NE(Plain(result.out).find(missing), std::string::npos) << result.out;
+  EXPECT_NE(Screen(result.out).find("FILE " + missing + " DON'T EXIST\n"), std::string::npos)
+      << result.out;
   EXPECT_EQ(result.status, 1);
 }
 

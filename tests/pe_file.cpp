@@ -1,5 +1,5 @@
-// PE reader for tests: COFF and optional headers, section table, and the resource tree down to
-// the first version resource and the first manifest.
+// PE reader for tests: COFF and optional headers, section table, the names of the imported DLLs,
+// and the resource tree down to the first version resource and the first manifest.
 #include "pe_file.h"
 
 #include <vector>
@@ -85,6 +85,22 @@ bool ReadResource(const Reader& r, const std::vector<Section>& sections, uint64_
   return true;
 }
 
+// Appends the DLL name of each descriptor of the import table at `table` (an address in memory).
+bool ReadImports(const Reader& r, const std::vector<Section>& sections, uint32_t table,
+                 std::vector<std::string>* names, std::string* error) {
+  for (uint32_t entry = table;; entry += 20) {
+    uint64_t at = 0;
+    if (!ToFileOffset(sections, entry, &at) || !r.Has(at, 20)) return Fail(error, "odd imports");
+    const uint32_t name = r.Get(at + 12, 4);
+    if (name == 0) return true;  // the descriptor of zeros that ends the table
+    uint64_t text = 0;
+    if (!ToFileOffset(sections, name, &text)) return Fail(error, "import name outside");
+    std::string dll;
+    for (; r.Has(text, 1) && r.Get(text, 1) != 0; ++text) dll += static_cast<char>(r.Get(text, 1));
+    names->push_back(dll);
+  }
+}
+
 }  // namespace
 
 bool ParsePeFile(const std::string& bytes, PeFile* file, std::string* error) {
@@ -103,6 +119,7 @@ bool ParsePeFile(const std::string& bytes, PeFile* file, std::string* error) {
   const uint64_t directories = optional + (file->magic == 0x20B ? 112 : 96);
   if (!r.Has(optional, 70) || !r.Has(directories, 24)) return Fail(error, "short header");
   file->subsystem = static_cast<uint16_t>(r.Get(optional + 68, 2));
+  const uint32_t import_rva = r.Get(directories + 8, 4);
   const uint32_t resource_rva = r.Get(directories + 16, 4);
 
   std::vector<Section> sections;
@@ -114,6 +131,9 @@ bool ParsePeFile(const std::string& bytes, PeFile* file, std::string* error) {
     const uint32_t raw_size = r.Get(at + 16, 4);
     sections.push_back(
         {r.Get(at + 12, 4), virtual_size > raw_size ? virtual_size : raw_size, r.Get(at + 20, 4)});
+  }
+  if (import_rva != 0 && !ReadImports(r, sections, import_rva, &file->imported_dlls, error)) {
+    return false;
   }
   if (resource_rva == 0) return true;
 

@@ -4,13 +4,15 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct PeFile {
-  uint16_t machine = 0;       // 0x14C for i386, 0x8664 for x86-64
-  uint16_t magic = 0;         // 0x10B for PE32, 0x20B for PE32+
-  uint16_t subsystem = 0;     // 3 for a console program
-  std::string version_block;  // the RT_VERSION resource, empty when there is none
-  std::string manifest;       // the RT_MANIFEST resource, empty when there is none
+  uint16_t machine = 0;                    // 0x14C for i386, 0x8664 for x86-64
+  uint16_t magic = 0;                      // 0x10B for PE32, 0x20B for PE32+
+  uint16_t subsystem = 0;                  // 3 for a console program
+  std::string version_block;               // the RT_VERSION resource, empty when there is none
+  std::string manifest;                    // the RT_MANIFEST resource, empty when there is none
+  std::vector<std::string> imported_dlls;  // the names in the import table, as stored
 };
 
 // Parses `bytes` as a PE file. Returns false, with `error` set, when it is not one.

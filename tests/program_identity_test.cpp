@@ -80,8 +80,8 @@ TEST(IdentityFromVersionBlock, TakesEachFieldFromTheStringTableOrKeepsItsDefault
        "Addrpeek", "2.0"},
       {"a length in bytes where characters belong", Block({{"ProductVersion", "1.1.0.0", 16}}), "",
        "1.1.0.0"},
-      {"a text that its node cuts before its zero", EndingAt(Block({{"ProductVersion", "1.1"}}), 40),
-       "", "1."},
+      {"a text that its node cuts before its zero",
+       EndingAt(Block({{"ProductVersion", "1.1"}}), 40), "", "1."},
       {"characters beyond ASCII, in UTF-8", Block({{"ProductName", "Caf\xE9"}}), "Caf\xC3\xA9",
        "0"},
       // Only a whole unit of zero ends a text: U+0100 has a zero low byte, U+4E00 too.

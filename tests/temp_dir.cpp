@@ -29,10 +29,14 @@ std::string TempDir::Path(const std::string& name) const {
 
 std::string TempDir::Write(const std::string& name, const std::string& content) const {
   std::string path = Path(name);
+  WriteFileBytes(path, content);
+  return path;
+}
+
+void WriteFileBytes(const std::string& path, const std::string& content) {
   std::ofstream out(path, std::ios::binary);
   out.write(content.data(), static_cast<std::streamsize>(content.size()));
   if (!out) throw std::runtime_error("cannot write " + path);
-  return path;
 }
 
 std::string ReadFileBytes(const std::string& path) {

@@ -22,3 +22,6 @@ class TempDir {
 
 // Returns the whole content of the file at `path`, or an empty text when it cannot be read.
 std::string ReadFileBytes(const std::string& path);
+
+// Writes `content` to the file at `path`, made or emptied first; throws when it cannot.
+void WriteFileBytes(const std::string& path, const std::string& content);

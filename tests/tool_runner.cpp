@@ -34,16 +34,19 @@ std::vector<std::string> LauncherWords() {
 
 std::vector<std::string> Environment(const RunOptions& options) {
   std::vector<std::string> variables;
+  const std::string extra_name =
+      options.extra_environment.substr(0, options.extra_environment.find('=') + 1);
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string variable = *entry;
     if (!options.path.empty() && variable.rfind("PATH=", 0) == 0) continue;
+    if (!extra_name.empty() && variable.rfind(extra_name, 0) == 0) continue;
     variables.push_back(variable);
   }
   if (!options.path.empty()) variables.push_back("PATH=" + options.path);
   if (!options.extra_environment.empty()) variables.push_back(options.extra_environment);
   // An emulator's own diagnostics must not mix with what the tool writes, and it passes the
   // arguments on as UTF-16 made from UTF-8.
-  variables.emplace_back("WINEDEBUG=-all");
+  if (extra_name != "WINEDEBUG=") variables.emplace_back("WINEDEBUG=-all");
   variables.emplace_back("LC_ALL=C.UTF-8");
   return variables;
 }
@@ -141,7 +144,15 @@ ToolResult RunTool(const std::vector<std::string>& args, const RunOptions& optio
   // a bounded time instead of holding up the whole suite.
   int wait_status = 0;
   bool timed_out = false;
+  ToolResult result;
+  char buffer[4096];
   for (int waited_ms = 0;;) {
+    // A terminal holds only so much: take what the tool wrote so far, so that it never waits.
+    if (options.terminal) {
+      for (ssize_t got; (got = read(terminal, buffer, sizeof buffer)) > 0;) {
+        result.out.append(buffer, static_cast<size_t>(got));
+      }
+    }
     const pid_t done = waitpid(pid, &wait_status, WNOHANG);
     if (done == pid) break;
     if (done < 0 && errno != EINTR) throw std::runtime_error("cannot wait for " + argv[0]);
@@ -152,13 +163,12 @@ ToolResult RunTool(const std::vector<std::string>& args, const RunOptions& optio
     usleep(waited_ms < 100 ? 1000 : 10000);
     waited_ms += waited_ms < 100 ? 1 : 10;
   }
-  ToolResult result;
   result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
   if (options.terminal) {
-    // What the terminal holds: the tool has ended, so a read that finds nothing more is the end.
-    char buffer[4096];
-    for (ssize_t got; (got = read(terminal, buffer, sizeof buffer)) > 0;)
-      result.out.append(buffer, got);
+    // The rest the terminal holds: the tool has ended, so a read that finds nothing is the end.
+    for (ssize_t got; (got = read(terminal, buffer, sizeof buffer)) > 0;) {
+      result.out.append(buffer, static_cast<size_t>(got));
+    }
     close(terminal);
   } else if (options.stdout_file.empty() && options.stdout_fd < 0) {
     result.out = ReadFileBytes(out_path);

@@ -33,7 +33,8 @@ std::string Lookup(const std::string& block, const Path& path) {
   EXPECT_GE(value.data, bytes);
   EXPECT_LE(value.data + value.room, bytes + block.size());
   if (!value.is_text) {
-    return std::string(reinterpret_cast<const char*>(value.data), std::min(value.length, value.room));
+    return std::string(reinterpret_cast<const char*>(value.data),
+                       std::min(value.length, value.room));
   }
   std::string text;
   for (size_t i = 0; i < value.length && 2 * i + 1 < value.room; ++i) {

@@ -93,8 +93,7 @@ TEST(VersionSection, ReaderTakesTheSectionWholeOrNotAtAll) {
     ASSERT_EQ(ReadElfVersionBlock(path.c_str(), &read), c.found) << c.what;
     if (!c.found) continue;
     ASSERT_EQ(read.size, block.size()) << c.what;
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(read.bytes), read.size), block)
-        << c.what;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(read.bytes), read.size), block) << c.what;
   }
   VersionBlock none;
   EXPECT_FALSE(ReadElfVersionBlock(dir.Path("missing").c_str(), &none));

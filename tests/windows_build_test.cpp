@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -25,6 +26,12 @@ std::string Lookup(const std::string& block, const std::vector<const char*>& pat
   return std::string(reinterpret_cast<const char*>(value.data), std::min(stated, value.room));
 }
 
+bool EqualsIgnoringCase(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return tolower(static_cast<unsigned char>(x)) == tolower(static_cast<unsigned char>(y));
+         });
+}
+
 TEST(WindowsBuild, IsAConsoleProgramWithTheVersionResource) {
   const char* path = getenv("ADDRPEEK_PE_EXE");
   const char* machine = getenv("ADDRPEEK_PE_MACHINE");
@@ -39,6 +46,13 @@ TEST(WindowsBuild, IsAConsoleProgramWithTheVersionResource) {
   EXPECT_EQ(pe.machine, is32 ? 0x14C : 0x8664);
   EXPECT_EQ(pe.magic, is32 ? 0x10B : 0x20B);
   EXPECT_EQ(pe.subsystem, 3) << "not a console program";
+  // The system's own libraries only: Windows looks for any other, VERSION.dll among them, in the
+  // program's folder first, where anyone who can write there could plant one.
+  ASSERT_FALSE(pe.imported_dlls.empty()) << "no import table read";
+  for (const std::string& dll : pe.imported_dlls) {
+    EXPECT_TRUE(EqualsIgnoringCase(dll, "KERNEL32.dll") || EqualsIgnoringCase(dll, "msvcrt.dll"))
+        << dll;
+  }
   ASSERT_FALSE(pe.version_block.empty()) << "no version resource";
 
   // Every value the resource compiler stored, read back, matches the block other builds carry.

@@ -85,3 +85,30 @@ TEST(Wtf8, BytesThatAreNotWtf8BecomeReplacementCharacters) {
 }
 
 }  // namespace
+
+// Pieces of a UTF-16 text for a writer that takes at most `limit` units at a time: whole surrogate
+// pairs only, and as long as they may be otherwise.
+TEST(Utf16PieceLength, NeverEndsBetweenTheTwoUnitsOfAPair) {
+  const char16_t high = 0xD83D;
+  const char16_t low = 0xDE00;
+  struct Case {
+    const char* what;
+    Units units;
+    size_t limit;
+    size_t piece;
+  };
+  const Case cases[] = {
+      {"fits", {u'a', u'b', u'c'}, 3, 3},
+      {"fits with room", {u'a', u'b'}, 8, 2},
+      {"cut at the limit", {u'a', u'b', u'c', u'd'}, 3, 3},
+      {"a pair across the limit", {u'a', u'b', high, low}, 3, 2},
+      {"a pair just before the limit", {u'a', high, low, u'd'}, 3, 3},
+      {"a pair just after the limit", {u'a', u'b', u'c', high, low}, 3, 3},
+      {"a lone high surrogate at the limit", {u'a', u'b', high, u'd'}, 3, 3},
+      {"a lone low surrogate after the limit", {u'a', u'b', u'c', low}, 3, 3},
+      {"only pairs", {high, low, high, low}, 3, 2},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Utf16PieceLength(c.units.data(), c.units.size(), c.limit), c.piece) << c.what;
+  }
+}

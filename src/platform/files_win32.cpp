@@ -109,7 +109,9 @@ bool InputFile::ReadAt(uint64_t offset, unsigned char* buffer, size_t count) {
 
 ptrdiff_t InputFile::Read(unsigned char* buffer, size_t count) {
   DWORD read = 0;
-  if (ReadFile(handle_, buffer, static_cast<DWORD>(count), &read, nullptr)) return read;
+  if (ReadFile(handle_, buffer, static_cast<DWORD>(count), &read, nullptr)) {
+    return static_cast<ptrdiff_t>(read);
+  }
   // A pipe whose writer has gone has ended, as a file does at its end.
   const DWORD error = GetLastError();
   return error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF ? 0 : -1;

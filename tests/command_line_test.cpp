@@ -26,6 +26,10 @@ TEST(CommandLine, BorrowsBytesAndCopiesUtf16AsWtf8) {
   for (size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(std::string(copied.arguments()[i]), expected[i]) << i;
   }
+  // The program alone, and no texts at all.
+  const CommandLine program_only(1, wide);
+  ASSERT_EQ(program_only.count(), 1);
+  EXPECT_EQ(std::string(program_only.arguments()[0]), "addrpeek.exe");
   EXPECT_EQ(CommandLine(0, wide).count(), 0);
 }
 

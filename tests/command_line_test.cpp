@@ -31,6 +31,7 @@ TEST(CommandLine, BorrowsBytesAndCopiesUtf16AsWtf8) {
   ASSERT_EQ(program_only.count(), 1);
   EXPECT_EQ(std::string(program_only.arguments()[0]), "addrpeek.exe");
   EXPECT_EQ(CommandLine(0, wide).count(), 0);
+  EXPECT_EQ(CommandLine(2, static_cast<const char16_t* const*>(nullptr)).count(), 0);
 }
 
 }  // namespace

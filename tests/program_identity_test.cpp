@@ -69,6 +69,10 @@ TEST(IdentityFromVersionBlock, TakesEachFieldFromTheStringTableOrKeepsItsDefault
       {"empty version with its zero", Block({{"ProductName", "A"}, {"ProductVersion", ""}}), "A",
        ""},
       {"stated length shorter than the text", Block({{"ProductVersion", "1.1.0.0", 3}}), "", "1.1"},
+      {"stated length two units short", Block({{"ProductVersion", "1.1.0.0", 6}}), "", "1.1.0."},
+      // The node ends 6 bytes into the value, which states 4 units: 3 fit.
+      {"a stated length and a node both shorter than the text",
+       EndingAt(Block({{"ProductVersion", "1.1.0.0", 4}}), 42), "", "1.1"},
       {"a zero inside the stated length", Block({{"ProductVersion", std::string("1.1\0junk", 8)}}),
        "", "1.1"},
       // The system's lookup does not look at the type, nor at a stated length past the node.
@@ -86,10 +90,9 @@ TEST(IdentityFromVersionBlock, TakesEachFieldFromTheStringTableOrKeepsItsDefault
        "0"},
       // Only a whole unit of zero ends a text: U+0100 has a zero low byte, U+4E00 too.
       {"units with a zero byte",
-       WithUnit(WithUnit(Block({{"ProductName", "A#B%C"}}), '#', 0x0100), '%', 0x4E00),
-       "A\xC4\x80"
-       "B\xE4\xB8\x80"
-       "C",
+       WithUnit(WithUnit(Block({{"ProductName", "A#%B"}}), '#', 0x0100), '%', 0x4E00),
+       "A\xC4\x80\xE4\xB8\x80"
+       "B",
        "0"},
       {"no version block at all", "", "", "0"},
   };

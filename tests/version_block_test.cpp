@@ -128,6 +128,15 @@ TEST(FindVersionValue, StepsBySiblingLengthsAndCutsValuesAtTheirNode) {
   EXPECT_EQ(Lookup(unterminated, String("Comments")), "<none>");
   EXPECT_EQ(Lookup(unterminated, String("ProductName")), std::string("Addrpeek\0", 9));
 
+  // A sibling of a bare header, 6 bytes and 2 of padding, has no key and is stepped over.
+  const std::string nameless =
+      WriteVersionBlock(Resource({{"", "", 0}, {"ProductName", "Addrpeek"}}));
+  const size_t bare = nameless.find(std::string("\x08\x00\x00\x00\x01\x00\x00\x00", 8));
+  ASSERT_NE(bare, std::string::npos);
+  EXPECT_EQ(Lookup(With16(nameless, bare, 6), String("ProductName")), std::string("Addrpeek\0", 9));
+  // A root of a bare header is a block without values, found whole.
+  EXPECT_EQ(Lookup(std::string("\x06\x00\x00\x00\x00\x00", 6), {}), "");
+
   // A sibling that reaches past its parent, or is shorter than a node's header, ends the search.
   for (const unsigned bad : {0u, 5u, 0xFFFFu}) {
     EXPECT_EQ(Lookup(With16(overrun, comments, bad), String("ProductName")), "<none>") << bad;

@@ -134,6 +134,23 @@ TEST(FindVersionValue, StepsBySiblingLengthsAndCutsValuesAtTheirNode) {
   const size_t bare = nameless.find(std::string("\x08\x00\x00\x00\x01\x00\x00\x00", 8));
   ASSERT_NE(bare, std::string::npos);
   EXPECT_EQ(Lookup(With16(nameless, bare, 6), String("ProductName")), std::string("Addrpeek\0", 9));
+  // Keys and headers that the block's end cuts short are read no further than the block: a root
+  // whose key has no zero; a last child whose unterminated key begins the name looked for; a root
+  // one byte longer than its children, which leaves too little for another header.
+  EXPECT_EQ(Lookup(std::string("\x08\x00\x00\x00\x00\x00"
+                               "A\x00",
+                               8),
+                   {}),
+            "");
+  // The child: 11 bytes, its key "St" and half of "r".
+  const std::string cut_child(
+      "\x17\x00\x00\x00\x00\x00R\x00\x00\x00\x00\x00\x0B\x00\x00\x00\x01\x00S\x00t\x00r", 23);
+  EXPECT_EQ(Lookup(cut_child, {"StringFileInfo"}), "<none>");
+  std::string longer = nameless + '\x01';
+  longer[0] = static_cast<char>((longer.size()) & 0xFF);
+  longer[1] = static_cast<char>(longer.size() >> 8);
+  EXPECT_EQ(Lookup(longer, {"Missing"}), "<none>");
+  EXPECT_EQ(Lookup(longer, String("ProductName")), std::string("Addrpeek\0", 9));
   // A root of a bare header is a block without values, found whole.
   EXPECT_EQ(Lookup(std::string("\x06\x00\x00\x00\x00\x00", 6), {}), "");
 

@@ -31,7 +31,7 @@ size_t Min(size_t a, size_t b) {
 
 // Reads the node at `start`, which must end by `limit`. A key without its terminating zero inside
 // the node matches nothing; a value that its stated length carries past the node leaves the node
-// no room for children.
+// no room for children. (Offsets stay far below overflow: a block is at most 64 KiB.)
 bool ReadNode(const unsigned char* block, size_t start, size_t limit, Node* node) {
   if (limit - start < kHeaderSize) return false;
   const size_t length = Read16(block + start);
@@ -45,9 +45,7 @@ bool ReadNode(const unsigned char* block, size_t start, size_t limit, Node* node
   // A node without a value or children may stop short of the padding after its key.
   node->value = Min(Align4(zero + 2), node->end);
   const size_t value_bytes = node->is_text ? size_t{node->value_length} * 2 : node->value_length;
-  node->children = value_bytes > node->end - node->value
-                       ? node->end
-                       : Min(Align4(node->value + value_bytes), node->end);
+  node->children = Min(Align4(node->value + value_bytes), node->end);
   return true;
 }
 

@@ -95,7 +95,7 @@ int Run(int argc, char* const* argv) {
 }  // namespace
 
 int RunAddrpeek(const CommandLine& command_line) {
-  ReportClosedPipesAsErrors();
+  ReportFailedWritesAsErrors();
   // Standard output is written once, at the end: a buffer of our own spares the C library the
   // look at what standard output is that it takes before choosing one.
   static char output_buffer[BUFSIZ];

@@ -3,12 +3,14 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <csignal>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -336,6 +338,77 @@ TEST_F(CliTest, OutputThatCannotBeWrittenIsAFailure) {
     EXPECT_EQ(closed.status, 1) << args.size() << " arguments, closed pipe";
     EXPECT_EQ(closed.err, "");
   }
+}
+
+TEST_F(CliTest, AFileSizeLimitIsAFailedWrite) {
+  // The limit is set in the shell that then becomes the tool, as `ulimit -f` in a script does; a
+  // write past it fails like a full disk, instead of the signal that would end the process.
+  if (IsWindowsTool() || UsingLauncher()) GTEST_SKIP() << "a POSIX limit, the program run directly";
+  const std::vector<std::vector<std::string>> runs = {{mac_, "16"}, {}};
+  for (const std::vector<std::string>& args : runs) {
+    RunOptions limited;
+    limited.program = "/bin/sh";
+    limited.stdout_file = dir_.Path("out.txt");
+    std::vector<std::string> shell = {"-c", "ulimit -f 0 && exec \"$0\" \"$@\"", ToolPath()};
+    shell.insert(shell.end(), args.begin(), args.end());
+    const ToolResult result = RunTool(shell, limited);
+    EXPECT_EQ(result.status, 1) << args.size() << " arguments";
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(ReadFileBytes(limited.stdout_file), "");
+  }
+}
+
+// A program that leads its own session (a daemon, or one started by setsid) and opens a terminal
+// would make it its controlling terminal, and a 0x03 typed there would interrupt the run. The tool
+// reads the terminal as any other input: the interrupt is not for it, the data after it is.
+TEST_F(CliTest, ATerminalNamedAsTheFileNeverControlsTheRun) {
+  if (IsWindowsTool() || UsingLauncher())
+    GTEST_SKIP() << "a POSIX terminal, the program run directly";
+  const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  ASSERT_EQ(grantpt(terminal), 0);
+  ASSERT_EQ(unlockpt(terminal), 0);
+  const std::string name = ptsname(terminal);
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  const std::string tool = ToolPath();
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    setsid();
+    (void)signal(SIGINT, SIG_DFL);
+    dup2(out[1], 1);
+    close(out[0]);
+    close(out[1]);
+    close(terminal);
+    execl(tool.c_str(), tool.c_str(), name.c_str(), "0", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(out[1]);
+  // Once the tool has the terminal open, it waits for a line there: interrupt, then send one.
+  bool opened = false;
+  for (int tries = 0; tries < 1000 && !opened; ++tries) {
+    const std::string fds = "/proc/" + std::to_string(pid) + "/fd/";
+    for (int fd = 3; fd < 8 && !opened; ++fd) {
+      char target[256] = {};
+      const ssize_t length =
+          readlink((fds + std::to_string(fd)).c_str(), target, sizeof target - 1);
+      opened = length > 0 && name == target;
+    }
+    if (!opened) usleep(10000);
+  }
+  EXPECT_TRUE(opened) << "the tool never opened " << name;
+  ASSERT_EQ(write(terminal, "\x03", 1), 1);
+  ASSERT_EQ(write(terminal, "ABCDEF\n", 7), 7);
+  std::string printed;
+  char buffer[64];
+  for (ssize_t got; (got = read(out[0], buffer, sizeof buffer)) > 0;) printed.append(buffer, got);
+  close(out[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  close(terminal);
+  EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(printed, "41:42:43:44:45:46");
 }
 
 }  // namespace

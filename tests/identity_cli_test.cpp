@@ -77,6 +77,24 @@ TEST(IdentityCli, BannerIsTheSameHoweverTheToolIsStarted) {
   }
 }
 
+// Without /proc (a chroot, a mount namespace without it) the program finds its file by the path it
+// was started by. Here /proc is covered in a mount namespace of the run's own.
+TEST(IdentityCli, BannerWithoutProc) {
+  if (IsWindowsTool() || UsingLauncher())
+    GTEST_SKIP() << "a Linux namespace, the program run directly";
+  RunOptions options;
+  options.program = "unshare";
+  const ToolResult result = RunTool(
+      {"--mount", "--propagation", "private", "/bin/sh", "-c",
+       "mount -t tmpfs none /proc && ! test -e /proc/self/exe || exit 99; exec \"$0\"", ToolPath()},
+      options);
+  if (result.status == 99 || result.out.empty()) {
+    GTEST_SKIP() << "the system refuses a mount namespace without /proc: " << result.err;
+  }
+  EXPECT_EQ(result.out, Usage());
+  EXPECT_EQ(result.status, 1);
+}
+
 // The lines of Wine's trace `err` (in lower case) written by the thread that loaded addrpeek.exe,
 // leaving out what Wine's own helper processes loaded.
 std::string LoadedByTheProgram(std::string err) {

@@ -89,14 +89,14 @@ TEST(VersionSection, ReaderTakesTheSectionWholeOrNotAtAll) {
     memcpy(&file[entry_at], &entry, sizeof entry);
     const std::string path = dir.Write("program", file);
 
+    InputFile program;
+    ASSERT_TRUE(program.Open(path.c_str())) << c.what;
     VersionBlock read;
-    ASSERT_EQ(ReadElfVersionBlock(path.c_str(), &read), c.found) << c.what;
+    ASSERT_EQ(ReadElfVersionBlock(&program, &read), c.found) << c.what;
     if (!c.found) continue;
     ASSERT_EQ(read.size, block.size()) << c.what;
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(read.bytes), read.size), block) << c.what;
   }
-  VersionBlock none;
-  EXPECT_FALSE(ReadElfVersionBlock(dir.Path("missing").c_str(), &none));
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "identity/elf_section.h"
-#include "platform/files.h"
 #include "version_resource.h"
 
 namespace {
@@ -19,16 +18,14 @@ bool ReadAt(void* context, uint64_t offset, void* out, size_t size) {
 
 }  // namespace
 
-bool ReadElfVersionBlock(const char* path, VersionBlock* block) {
-  InputFile file;
-  if (!file.Open(path)) return false;
+bool ReadElfVersionBlock(InputFile* file, VersionBlock* block) {
   uint64_t offset = 0;
   uint64_t section_size = 0;
-  if (!FindElfSection(ReadAt, &file, kVersionSection, &offset, &section_size)) return false;
+  if (!FindElfSection(ReadAt, file, kVersionSection, &offset, &section_size)) return false;
   if (section_size > kMaxBlockSize) return false;
   const auto size = static_cast<size_t>(section_size);
   block->storage = Allocate<unsigned char>(size);
-  if (!block->storage || !ReadAt(&file, offset, block->storage.get(), size)) return false;
+  if (!block->storage || !ReadAt(file, offset, block->storage.get(), size)) return false;
   block->bytes = block->storage.get();
   block->size = size;
   return true;

@@ -3,8 +3,9 @@
 #pragma once
 
 #include "identity/program_version_block.h"
+#include "platform/files.h"
 
-// Reads the version block from its section of the ELF file at `path` into `block`. Returns false
-// when the file cannot be opened, is not ELF of this system's class and byte order, has no such
-// section, or its section is larger than a block can be (64 KiB) or runs past the end of the file.
-bool ReadElfVersionBlock(const char* path, VersionBlock* block);
+// Reads the version block from its section of the open ELF `file` into `block`. Returns false
+// when the file is not ELF of this system's class and byte order, has no such section, or its
+// section is larger than a block can be (64 KiB) or runs past the end of the file.
+bool ReadElfVersionBlock(InputFile* file, VersionBlock* block);

@@ -1,8 +1,18 @@
 // The version block on Linux: a section of the running program's executable file.
+#include <sys/auxv.h>
+
 #include "identity/elf_version_block.h"
 #include "identity/program_version_block.h"
+#include "platform/files.h"
 
 bool ReadProgramVersionBlock(VersionBlock* block) {
-  // The kernel's link to the running image, whatever path or link started it.
-  return ReadElfVersionBlock("/proc/self/exe", block);
+  InputFile self;
+  // The kernel's link to the running image, whatever path or link started it. Without /proc (a
+  // chroot, a mount namespace without it) the kernel still keeps the path the program was started
+  // by, as the one who started it wrote it.
+  if (!self.Open("/proc/self/exe")) {
+    const auto started = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
+    if (started == nullptr || !self.Open(started)) return false;
+  }
+  return ReadElfVersionBlock(&self, block);
 }

@@ -5,8 +5,9 @@
 
 #include "platform/text_output.h"
 
-void ReportClosedPipesAsErrors() {
+void ReportFailedWritesAsErrors() {
   (void)signal(SIGPIPE, SIG_IGN);
+  (void)signal(SIGXFSZ, SIG_IGN);
 }
 
 void PrintText(const char* text) {

@@ -96,8 +96,8 @@ void WriteToStream(const char* text) {
 
 }  // namespace
 
-void ReportClosedPipesAsErrors() {
-  // Windows has no such signal: a write to a closed pipe already fails.
+void ReportFailedWritesAsErrors() {
+  // Windows has no such signals: a write to a closed pipe or a full disk already fails.
 }
 
 void PrintText(const char* text) {

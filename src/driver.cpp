@@ -19,7 +19,8 @@ constexpr int kExitFailure = 1;
 constexpr int kExpectedArgumentCount = 3;  // the program itself, the file and the offset
 
 // The banner and usage text. The identity is read here and only here, so that a run that finds
-// its address never reads its own executable.
+// its address never reads its own executable. The words, misspelling and Italian included, are the
+// tool's own, which scripts and users know: they stay as they are.
 void PrintUsage() {
   const ProgramIdentity identity = LoadProgramIdentity();
   PrintText(identity.product_name);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 
@@ -14,8 +15,11 @@ struct FreeDeleter {
 template <typename T>
 using HeapPtr = std::unique_ptr<T, FreeDeleter>;
 
-// Returns room for `count` objects of T, not initialised, or null when memory runs out.
+// Returns room for `count` objects of T, not initialised, or null when memory runs out or their
+// size in bytes does not fit in a size_t. A count of 0 gives a valid pointer to no objects, never
+// null, since malloc(0) may return null.
 template <typename T>
 HeapPtr<T> Allocate(size_t count) {
-  return HeapPtr<T>(static_cast<T*>(malloc(count * sizeof(T))));
+  if (count > SIZE_MAX / sizeof(T)) return nullptr;
+  return HeapPtr<T>(static_cast<T*>(malloc(count == 0 ? 1 : count * sizeof(T))));
 }

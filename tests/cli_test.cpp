@@ -340,6 +340,34 @@ TEST_F(CliTest, OutputThatCannotBeWrittenIsAFailure) {
   }
 }
 
+// A disk reports its size only to a seek to its end: a loop device over a file of 8 KiB has the
+// address in its last six bytes, and one byte further is past its end. (Were the size not taken,
+// the disk would be read forward to the same outcomes; a negative offset shows the difference.)
+// Setting one up needs root.
+TEST_F(CliTest, ABlockDeviceIsMeasuredToItsLastByte) {
+  if (IsWindowsTool()) GTEST_SKIP() << "a Linux loop device";
+  const std::string image = dir_.Write("disk.img", Filler(8192 - 6) + kAddress);
+  const std::string command = "losetup --find --show '" + image + "' 2>/dev/null";
+  FILE* losetup = popen(command.c_str(), "r");
+  ASSERT_NE(losetup, nullptr);
+  char line[64] = {};
+  const bool attached = fgets(line, sizeof line, losetup) != nullptr;
+  const int status = pclose(losetup);
+  if (!attached || status != 0) GTEST_SKIP() << "losetup refused (not root, or no loop devices)";
+  std::string device = line;
+  device.erase(device.find_last_not_of('\n') + 1);
+  struct Detach {
+    std::string device;
+    ~Detach() { (void)system(("losetup -d '" + device + "'").c_str()); }
+  } const detach{device};
+  ExpectOutcomes({
+      {"the last six bytes", {device, "8186"}, kAddressText, 0},
+      {"one byte past the end", {device, "8187"}, Usage() + CrLf("OFFSET 8187 TOO HIGH\n\n"), 1},
+      // Only the size tells these apart from a pipe's: a disk of 8 KiB passes the size test.
+      {"-2", {device, "-2"}, CrLf("ERROR reading " + device + "\n\n"), 1},
+  });
+}
+
 TEST_F(CliTest, AFileSizeLimitIsAFailedWrite) {
   // The limit is set in the shell that then becomes the tool, as `ulimit -f` in a script does; a
   // write past it fails like a full disk, instead of the signal that would end the process.

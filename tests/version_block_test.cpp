@@ -197,17 +197,49 @@ TEST(FindVersionValue, MalformedBlocksFindNothingOrStayInside) {
     EXPECT_TRUE(found == "<none>" || found == std::string("1.1.0.0\0", 8)) << length;
   }
 
-  // Every 16-bit field set to values that break the nesting: Lookup checks that whatever is
-  // found lies inside the block.
+  // Every 16-bit field set to values that break the nesting: whatever is found lies inside the
+  // block, and a field that no node on the way reads leaves the value as it was.
   for (size_t at = 0; at + 1 < good.size(); at += 2) {
     for (const unsigned bad : {0u, 1u, 5u, 6u, 0x7FFFu, 0xFFFFu}) {
-      std::string block = good;
-      block[at] = static_cast<char>(bad & 0xFF);
-      block[at + 1] = static_cast<char>(bad >> 8);
-      Lookup(block, key);
-      Lookup(block, {"VarFileInfo", "Translation"});
+      const std::string block = With16(good, at, bad);
+      for (const Path& path : {key, Path{"VarFileInfo", "Translation"}}) {
+        const std::vector<unsigned char> exact(block.begin(), block.end());
+        VersionValue value;
+        if (!FindVersionValue(exact.data(), exact.size(), path.data(), path.size(), &value)) {
+          continue;
+        }
+        EXPECT_GE(value.data, exact.data()) << at << " " << bad;
+        EXPECT_LE(value.data + value.room, exact.data() + exact.size()) << at << " " << bad;
+      }
     }
   }
+  // The Translation node's own fields, the last in the block, change nothing of ProductVersion.
+  const size_t translation = good.rfind(std::string("T\0r\0a\0n\0", 8)) - 6;
+  for (size_t at = translation; at < translation + 6; at += 2) {
+    EXPECT_EQ(Lookup(With16(good, at, 0xFFFF), key), std::string("1.1.0.0\0", 8)) << at;
+  }
+}
+
+// The fixed part holds each of the four version numbers in its own place, file and product alike:
+// the most significant 32 bits hold the first two, the major number in the high half.
+TEST(WriteVersionBlock, PutsEachVersionNumberInItsPlace) {
+  VersionResource resource = Resource({});
+  const uint16_t numbers[4] = {1, 2, 3, 4};
+  for (int i = 0; i < 4; ++i) resource.version[i] = numbers[i];
+  const std::string fixed = Lookup(WriteVersionBlock(resource), {});
+  ASSERT_EQ(fixed.size(), 52U);
+  const auto field = [&fixed](size_t index) {
+    uint32_t value = 0;
+    for (int byte = 3; byte >= 0; --byte) {
+      value = value << 8 | static_cast<unsigned char>(fixed[4 * index + static_cast<size_t>(byte)]);
+    }
+    return value;
+  };
+  EXPECT_EQ(field(0), 0xFEEF04BDU);  // the signature
+  EXPECT_EQ(field(2), 0x00010002U);  // file version 1.2
+  EXPECT_EQ(field(3), 0x00030004U);  // file version .3.4
+  EXPECT_EQ(field(4), 0x00010002U);  // product version 1.2
+  EXPECT_EQ(field(5), 0x00030004U);  // product version .3.4
 }
 
 }  // namespace

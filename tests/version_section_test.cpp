@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -24,6 +25,14 @@ std::string Le32(uint32_t value) {
   return bytes;
 }
 
+// The number that the line of the resource script starting with `keyword` states.
+uint32_t ScriptNumber(const std::string& script, const std::string& keyword) {
+  const size_t at = script.find("\n" + keyword + " ");
+  EXPECT_NE(at, std::string::npos) << keyword << " is not in the resource script";
+  if (at == std::string::npos) return 0xFFFFFFFF;
+  return static_cast<uint32_t>(strtoul(script.c_str() + at + keyword.size() + 2, nullptr, 0));
+}
+
 TEST(VersionSection, ExecutableCarriesTheProductsBlock) {
   std::string executable = ReadFileBytes(ADDRPEEK_BUILT_EXE);
   ASSERT_FALSE(executable.empty()) << "cannot read " << ADDRPEEK_BUILT_EXE;
@@ -36,8 +45,10 @@ TEST(VersionSection, ExecutableCarriesTheProductsBlock) {
   EXPECT_EQ(block, WriteVersionBlock(ProductVersionResource()));
 
   // The fixed part, as the Windows resource script declares it: signature, structure version,
-  // file and product version from the project version, flags mask 0x3F, no flags, 32-bit
-  // Windows, an application, no subtype, no date.
+  // file and product version from the project version, then the flags mask, the flags, the
+  // system, the type and the subtype that the script states, and no date.
+  const std::string script = ReadFileBytes(ADDRPEEK_SOURCE_DIR "/res/version.rc.in");
+  ASSERT_FALSE(script.empty());
   unsigned numbers[4] = {};
   ASSERT_EQ(
       sscanf(ADDRPEEK_VERSION, "%u.%u.%u.%u", &numbers[0], &numbers[1], &numbers[2], &numbers[3]),
@@ -46,7 +57,9 @@ TEST(VersionSection, ExecutableCarriesTheProductsBlock) {
   const uint32_t low = numbers[2] << 16 | numbers[3];
   std::string expected;
   for (const uint32_t field :
-       {0xFEEF04BDu, 0x00010000u, high, low, high, low, 0x3Fu, 0u, 0x4u, 0x1u, 0u, 0u, 0u}) {
+       {0xFEEF04BDu, 0x00010000u, high, low, high, low, ScriptNumber(script, "FILEFLAGSMASK"),
+        ScriptNumber(script, "FILEFLAGS"), ScriptNumber(script, "FILEOS"),
+        ScriptNumber(script, "FILETYPE"), ScriptNumber(script, "FILESUBTYPE"), 0u, 0u}) {
     expected += Le32(field);
   }
   VersionValue fixed;

@@ -57,8 +57,8 @@ class CliTest : public testing::Test {
 TEST_F(CliTest, EachOutcomePrintsItsTextAndStatus) {
   const std::string short21 = dir_.Write("short21.bin", Filler(21));
   const std::string last22 = dir_.Write("last22.bin", Filler(16) + kAddress);
-  const std::string four = dir_.Write("four.bin", Filler(4));
   const std::string six = dir_.Write("six.bin", std::string("\x00\x0A\xFF\x10\x09\xA0", 6));
+  const std::string empty = dir_.Write("empty.bin", "");
   const std::string missing = dir_.Path("missing.bin");
   const std::string usage = Usage();
 
@@ -78,8 +78,7 @@ TEST_F(CliTest, EachOutcomePrintsItsTextAndStatus) {
        {short21, "0x10"},
        usage + CrLf("OFFSET 16 TOO HIGH\n\n"),
        1},
-      {"negative offset wraps", {mac_, "-7"}, usage + CrLf("OFFSET -7 TOO HIGH\n\n"), 1},
-      {"short read", {four, "-2"}, CrLf("ERROR reading " + four + "\n\n"), 1},
+      {"0 on an empty file", {empty, "0"}, usage + CrLf("OFFSET 0 TOO HIGH\n\n"), 1},
       {"address", {mac_, "16"}, kAddressText, 0},
       {"hexadecimal offset", {mac_, "$10"}, kAddressText, 0},
       {"address at the very end", {last22, "16"}, kAddressText, 0},
@@ -122,29 +121,6 @@ TEST_F(CliTest, HostileInputGetsItsExactMessage) {
        {mac_, "$100000000"},
        usage + CrLf("OFFSET $100000000 BAD\n\n"),
        1},
-      {"negative offset that passes the size test",
-       {mac_, "-6"},
-       CrLf("ERROR reading " + mac_ + "\n\n"),
-       1},
-  });
-}
-
-TEST_F(CliTest, NegativeOffsetsAreRefused) {
-  // offset + 6 is computed in 32 bits: from -6 to -2 it wraps to 0 to 4, which a file of that size
-  // passes, and then nothing is read; every other negative offset fails the size test.
-  const std::string empty = dir_.Write("empty.bin", "");
-  const std::string one = dir_.Write("one.bin", "a");
-  const std::string five = dir_.Write("five.bin", "abcde");
-  const std::string sample = std::string(ADDRPEEK_SOURCE_DIR) + "/examples/sample.bin";
-  const std::string usage = Usage();
-  ExpectOutcomes({
-      {"-16 on the sample", {sample, "-16"}, usage + CrLf("OFFSET -16 TOO HIGH\n\n"), 1},
-      {"-2 on one byte", {one, "-2"}, usage + CrLf("OFFSET -2 TOO HIGH\n\n"), 1},
-      {"-2 on five bytes", {five, "-2"}, CrLf("ERROR reading " + five + "\n\n"), 1},
-      {"-2 on an empty file", {empty, "-2"}, usage + CrLf("OFFSET -2 TOO HIGH\n\n"), 1},
-      {"-5 on an empty file", {empty, "-5"}, usage + CrLf("OFFSET -5 TOO HIGH\n\n"), 1},
-      {"-6 on an empty file", {empty, "-6"}, CrLf("ERROR reading " + empty + "\n\n"), 1},
-      {"0 on an empty file", {empty, "0"}, usage + CrLf("OFFSET 0 TOO HIGH\n\n"), 1},
   });
 }
 
@@ -172,12 +148,6 @@ TEST_F(CliTest, FilesThatReportNoSizeAreReadForward) {
        1},
       {"/dev/null", {"/dev/null", "0"}, Usage() + CrLf("OFFSET 0 TOO HIGH\n\n"), 1},
       {"/dev/zero", {"/dev/zero", "16"}, "00:00:00:00:00:00", 0},
-      // A negative offset reads nothing, from a device that could seek there least of all; a
-      // reported size of 0 decides as it does for an empty file.
-      {"/dev/zero at -6", {"/dev/zero", "-6"}, CrLf("ERROR reading /dev/zero\n\n"), 1},
-      {"/dev/urandom at -6", {"/dev/urandom", "-6"}, CrLf("ERROR reading /dev/urandom\n\n"), 1},
-      {"/dev/zero at -7", {"/dev/zero", "-7"}, Usage() + CrLf("OFFSET -7 TOO HIGH\n\n"), 1},
-      {"/proc/version at -2", {"/proc/version", "-2"}, Usage() + CrLf("OFFSET -2 TOO HIGH\n\n"), 1},
   });
 }
 
@@ -286,11 +256,6 @@ TEST_F(CliTest, InputThatCannotSeekIsReadForward) {
        "16",
        Usage() + CrLf("OFFSET 16 TOO HIGH\n\n"),
        1},
-      // Negative offsets read nothing: a pipe counts as size 0, as an empty file does.
-      {"-2", {Filler(20)}, "-2", Usage() + CrLf("OFFSET -2 TOO HIGH\n\n"), 1},
-      {"-5", {Filler(20)}, "-5", Usage() + CrLf("OFFSET -5 TOO HIGH\n\n"), 1},
-      {"-6", {Filler(20)}, "-6", CrLf("ERROR reading " + fifo + "\n\n"), 1},
-      {"-7", {Filler(20)}, "-7", Usage() + CrLf("OFFSET -7 TOO HIGH\n\n"), 1},
   };
   for (const FifoCase& c : cases) {
     const ToolResult result = RunOnFifo(dir_, c.pieces, c.offset);
@@ -313,8 +278,64 @@ TEST_F(CliTest, FilesOfFourGigabytesAndMoreReadAtEveryOffset) {
       {"near the start", {path, "16"}, kAddressText, 0},
       {"at the largest offset", {path, "2147483647"}, "01:02:03:04:05:06", 0},
       {"a hole reads as zeros", {path, "$10000000"}, "00:00:00:00:00:00", 0},
-      {"negative offset cannot seek", {path, "-7"}, CrLf("ERROR reading " + path + "\n\n"), 1},
   });
+}
+
+// Negative offsets, by kind of input: nothing is ever read, and the size test alone decides.
+// offset + 6 is computed in 32 bits: from -6 to -2 it wraps to 0 to 4, which input of at least
+// that size passes (ERROR reading); below -6 it wraps past 2 GiB, which only larger files pass.
+// Input that cannot seek or reports no size counts as size 0, as an empty file does.
+TEST_F(CliTest, NegativeOffsetsReadNothingFromAnyInput) {
+  const std::string empty = dir_.Write("empty.bin", "");
+  const std::string one = dir_.Write("one.bin", "a");
+  const std::string four = dir_.Write("four.bin", Filler(4));
+  const std::string five = dir_.Write("five.bin", "abcde");
+  const std::string sample = std::string(ADDRPEEK_SOURCE_DIR) + "/examples/sample.bin";
+  const std::string sparse = dir_.Path("sparse.bin");
+  const int fd = open(sparse.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  const bool made = ftruncate(fd, off_t{8} << 30) == 0;
+  close(fd);
+  ASSERT_TRUE(made) << "cannot make a sparse file in " << dir_.path();
+  const std::string fifo = dir_.Path("fifo");  // 20 bytes written into it
+
+  struct Case {
+    const char* input;
+    std::string path;
+    std::string offset;
+    bool too_high;  // OFFSET TOO HIGH with the usage text; otherwise ERROR reading
+    bool linux_only;
+  };
+  const Case cases[] = {
+      {"an empty file", empty, "-2", true, false},
+      {"an empty file", empty, "-5", true, false},
+      {"an empty file", empty, "-6", false, false},
+      {"one byte", one, "-2", true, false},
+      {"four bytes", four, "-2", false, false},
+      {"five bytes", five, "-2", false, false},
+      {"256 bytes", mac_, "-6", false, false},
+      {"256 bytes", mac_, "-7", true, false},
+      {"the sample", sample, "-16", true, false},
+      {"a sparse file of 8 GiB", sparse, "-7", false, false},
+      {"a FIFO", fifo, "-2", true, true},
+      {"a FIFO", fifo, "-5", true, true},
+      {"a FIFO", fifo, "-6", false, true},
+      {"a FIFO", fifo, "-7", true, true},
+      // Devices that could seek to a negative position and read there least of all.
+      {"/dev/zero", "/dev/zero", "-6", false, true},
+      {"/dev/zero", "/dev/zero", "-7", true, true},
+      {"/dev/urandom", "/dev/urandom", "-6", false, true},
+      {"a file of /proc", "/proc/version", "-2", true, true},
+  };
+  for (const Case& c : cases) {
+    if (c.linux_only && IsWindowsTool()) continue;
+    const ToolResult result =
+        c.path == fifo ? RunOnFifo(dir_, {Filler(20)}, c.offset) : RunTool({c.path, c.offset});
+    const std::string expected = c.too_high ? Usage() + CrLf("OFFSET " + c.offset + " TOO HIGH\n\n")
+                                            : CrLf("ERROR reading " + c.path + "\n\n");
+    EXPECT_EQ(result.out, expected) << c.input << " at " << c.offset;
+    EXPECT_EQ(result.status, 1) << c.input << " at " << c.offset;
+  }
 }
 
 TEST_F(CliTest, OutputThatCannotBeWrittenIsAFailure) {

@@ -286,6 +286,7 @@ TEST_F(CliTest, FilesOfFourGigabytesAndMoreReadAtEveryOffset) {
 // that size passes (ERROR reading); below -6 it wraps past 2 GiB, which only larger files pass.
 // Input that cannot seek or reports no size counts as size 0, as an empty file does.
 TEST_F(CliTest, NegativeOffsetsReadNothingFromAnyInput) {
+  (void)signal(SIGPIPE, SIG_IGN);  // the tool leaves the FIFO's data unread
   const std::string empty = dir_.Write("empty.bin", "");
   const std::string one = dir_.Write("one.bin", "a");
   const std::string four = dir_.Write("four.bin", Filler(4));

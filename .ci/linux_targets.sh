@@ -6,5 +6,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 for target in i686 aarch64 armhf s390x; do
   cmake --workflow --preset "linux-$target"
-  [[ $target == s390x ]] || tests/deb_package_test.sh "$target"
+  [[ $target == s390x ]] || .ci/deb_package_test.sh "$target"
 done

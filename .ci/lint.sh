@@ -21,7 +21,7 @@ tidy() {  # build, files...
 for build in dev windows-x86 fuzz bench; do
   [[ -e build/$build/compile_commands.json ]] || { echo "lint: build the $build preset first" >&2; exit 1; }
 done
-mapfile -t posix < <(git ls-files 'src/*.cpp' 'res/*.cpp' 'tests/*.cpp' | grep -v '_win32\.cpp$')
+mapfile -t posix < <(git ls-files 'src/*.cpp' 'tools/*.cpp' 'tests/*.cpp' | grep -v '_win32\.cpp$')
 tidy build/dev "${posix[@]}"
 mapfile -t fuzzers < <(git ls-files 'fuzz/*.cpp')
 tidy build/fuzz "${fuzzers[@]}"

@@ -15,6 +15,7 @@ struct Node {
   size_t end;
   uint16_t value_length;
   bool is_text;
+  bool key_ends;  // the key's terminating zero lies inside the node
 };
 
 uint16_t Read16(const unsigned char* p) {
@@ -42,6 +43,7 @@ bool ReadNode(const unsigned char* block, size_t start, size_t limit, Node* node
   node->key = start + kHeaderSize;
   size_t zero = node->key;
   while (node->end - zero >= 2 && Read16(block + zero) != 0) zero += 2;
+  node->key_ends = node->end - zero >= 2;
   // A node without a value or children may stop short of the padding after its key.
   node->value = Min(Align4(zero + 2), node->end);
   const size_t value_bytes = node->is_text ? size_t{node->value_length} * 2 : node->value_length;
@@ -53,15 +55,17 @@ unsigned LowerAscii(unsigned c) {
   return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
 }
 
+// A key that ends inside its node stops the walk at its zero at the latest, which no character
+// of a name matches.
 bool KeyIs(const unsigned char* block, const Node& node, const char* name) {
+  if (!node.key_ends) return false;
   size_t at = node.key;
   for (; *name != '\0'; ++name, at += 2) {
-    if (node.end - at < 2) return false;
     if (LowerAscii(Read16(block + at)) != LowerAscii(static_cast<unsigned char>(*name))) {
       return false;
     }
   }
-  return node.end - at >= 2 && Read16(block + at) == 0;
+  return Read16(block + at) == 0;
 }
 
 }  // namespace

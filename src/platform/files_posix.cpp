@@ -21,8 +21,9 @@ InputFile::~InputFile() {
 
 bool InputFile::Open(const char* name) {
   // A terminal named as the file must not become the controlling terminal of a program that
-  // leads its own session (a daemon, setsid), whose input could then interrupt it.
-  const int descriptor = open(name, O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  // leads its own session (a daemon, setsid), whose input could then interrupt it. (O_CLOEXEC
+  // would guard nothing, as the tool starts no program, and costs musl a second system call.)
+  const int descriptor = open(name, O_RDONLY | O_NOCTTY);
   if (descriptor < 0) return false;
   struct stat info;
   if (fstat(descriptor, &info) != 0 || S_ISDIR(info.st_mode)) {

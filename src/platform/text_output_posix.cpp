@@ -6,8 +6,10 @@
 #include "platform/text_output.h"
 
 void ReportFailedWritesAsErrors() {
-  (void)signal(SIGPIPE, SIG_IGN);
-  (void)signal(SIGXFSZ, SIG_IGN);
+  struct sigaction ignore = {};
+  ignore.sa_handler = SIG_IGN;
+  (void)sigaction(SIGPIPE, &ignore, nullptr);
+  (void)sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
 void PrintText(const char* text) {

@@ -399,7 +399,7 @@ TEST_F(CliTest, AFileSizeLimitIsAFailedWrite) {
     RunOptions limited;
     limited.program = "/bin/sh";
     limited.stdout_file = dir_.Path("out.txt");
-    std::vector<std::string> shell = {"-c", "ulimit -f 0 && exec \"$0\" \"$@\"", ToolPath()};
+    std::vector<std::string> shell = {"-c", R"(ulimit -f 0 && exec "$0" "$@")", ToolPath()};
     shell.insert(shell.end(), args.begin(), args.end());
     const ToolResult result = RunTool(shell, limited);
     EXPECT_EQ(result.status, 1) << args.size() << " arguments";

@@ -11,7 +11,8 @@ bool ReadProgramVersionBlock(VersionBlock* block) {
   // chroot, a mount namespace without it) the kernel still keeps the path the program was started
   // by, as the one who started it wrote it.
   if (!self.Open("/proc/self/exe")) {
-    const auto started = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): the kernel hands the address as an integer
+    const auto* const started = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
     if (started == nullptr || !self.Open(started)) return false;
   }
   return ReadElfVersionBlock(&self, block);

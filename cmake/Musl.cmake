@@ -58,6 +58,18 @@ if(ADDRPEEK_USE_MUSL)
   # CMake names the C++ run-time's libraries when the C driver links C++ objects; the program
   # must link none of them. (Targets linked by the C++ driver get them from the driver itself.)
   set(CMAKE_CXX_IMPLICIT_LINK_LIBRARIES "")
+
+  # A static position-independent executable: musl's rcrt1.o relocates the program wherever the
+  # kernel loads it. musl's specs file always starts a program with Scrt1.o and links it as
+  # dynamic; a second specs file, read after it, replaces those two parts for such a link.
+  set(_musl_lib /usr/lib/${ADDRPEEK_MUSL_TRIPLET})
+  set(ADDRPEEK_STATIC_PIE_SPECS ${PROJECT_BINARY_DIR}/static-pie.specs)
+  file(CONFIGURE OUTPUT ${ADDRPEEK_STATIC_PIE_SPECS} @ONLY CONTENT
+    "*startfile:\n${_musl_lib}/rcrt1.o ${_musl_lib}/crti.o crtbeginS.o%s\n\n*link:\n-nostdlib -static -pie --no-dynamic-linker -z text\n\n")
+  if(NOT EXISTS ${_musl_lib}/rcrt1.o)
+    message(FATAL_ERROR "${_musl_lib}/rcrt1.o is missing: this musl cannot start a static-pie "
+                        "program (install ${_musl_package})")
+  endif()
 endif()
 
 # Builds `target` against musl: its compilation and, for an executable, a static link.
@@ -70,5 +82,25 @@ function(addrpeek_musl_code target)
     return()
   endif()
   set_target_properties(${target} PROPERTIES LINKER_LANGUAGE C)
-  target_link_options(${target} PRIVATE -static -specs=${ADDRPEEK_MUSL_SPECS})
+  # musl's specs file leaves out the build ID that GCC's own link gives every program; packaging
+  # tools and debuggers name a program by it.
+  target_link_options(${target} PRIVATE -static -specs=${ADDRPEEK_MUSL_SPECS} LINKER:--build-id)
+endfunction()
+
+# Hardens `target`, built on musl, as distributions build their own programs: code that can run at
+# any address, a stack protector in every function with an array or an address taken, and, for an
+# executable, a static-pie link with its relocated data read-only after start (full RELRO) and a
+# stack that cannot execute. FIXED_ADDRESS links the same code at a fixed address instead, for
+# the benchmark's comparison.
+function(addrpeek_musl_hardening target)
+  cmake_parse_arguments(PARSE_ARGV 1 _arg FIXED_ADDRESS "" "")
+  target_compile_options(${target} PRIVATE -fPIE -fstack-protector-strong)
+  get_target_property(_type ${target} TYPE)
+  if(NOT _type STREQUAL "EXECUTABLE")
+    return()
+  endif()
+  if(NOT _arg_FIXED_ADDRESS)
+    target_link_options(${target} PRIVATE -specs=${ADDRPEEK_STATIC_PIE_SPECS})
+  endif()
+  target_link_options(${target} PRIVATE LINKER:-z,relro,-z,now,-z,noexecstack)
 endfunction()

@@ -112,13 +112,17 @@ bool ParsePeFile(const std::string& bytes, PeFile* file, std::string* error) {
   }
   file->machine = static_cast<uint16_t>(r.Get(pe + 4, 2));
   const uint32_t section_count = r.Get(pe + 6, 2);
+  file->time_date_stamp = r.Get(pe + 8, 4);
+  file->characteristics = static_cast<uint16_t>(r.Get(pe + 22, 2));
   const uint32_t optional_size = r.Get(pe + 20, 2);
   const uint64_t optional = pe + 24;
   if (!r.Has(optional, optional_size) || optional_size < 2) return Fail(error, "short header");
   file->magic = static_cast<uint16_t>(r.Get(optional, 2));
   const uint64_t directories = optional + (file->magic == 0x20B ? 112 : 96);
-  if (!r.Has(optional, 70) || !r.Has(directories, 24)) return Fail(error, "short header");
+  if (!r.Has(optional, 72) || !r.Has(directories, 48)) return Fail(error, "short header");
   file->subsystem = static_cast<uint16_t>(r.Get(optional + 68, 2));
+  file->dll_characteristics = static_cast<uint16_t>(r.Get(optional + 70, 2));
+  file->relocations_size = r.Get(directories + 5 * 8 + 4, 4);
   const uint32_t import_rva = r.Get(directories + 8, 4);
   const uint32_t resource_rva = r.Get(directories + 16, 4);
 

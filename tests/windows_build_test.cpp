@@ -1,5 +1,5 @@
-// The Windows builds: console programs for their machine, carrying the same version resource as
-// every other build and the application manifest. ADDRPEEK_PE_EXE names the .exe,
+// The Windows builds: hardened console programs for their machine, carrying the same version
+// resource as every other build and the application manifest. ADDRPEEK_PE_EXE names the .exe,
 // ADDRPEEK_PE_MACHINE its expected machine.
 #include <gtest/gtest.h>
 
@@ -46,6 +46,23 @@ TEST(WindowsBuild, IsAConsoleProgramWithTheVersionResource) {
   EXPECT_EQ(pe.machine, is32 ? 0x14C : 0x8664);
   EXPECT_EQ(pe.magic, is32 ? 0x10B : 0x20B);
   EXPECT_EQ(pe.subsystem, 3) << "not a console program";
+  // Hardened as the system expects: loaded at a random address (ASLR, its relocations kept, and on
+  // x64 anywhere in the 64-bit space), data never executed (DEP). No link time, so that the same
+  // sources give the same program.
+  constexpr uint16_t kRelocationsStripped = 0x0001;
+  constexpr uint16_t kLargeAddressAware = 0x0020;
+  constexpr uint16_t kHighEntropyVa = 0x0020;
+  constexpr uint16_t kDynamicBase = 0x0040;
+  constexpr uint16_t kNxCompatible = 0x0100;
+  EXPECT_EQ(pe.characteristics & kRelocationsStripped, 0) << "relocations stripped: no ASLR";
+  EXPECT_GT(pe.relocations_size, 0U) << "no base relocations: no ASLR";
+  EXPECT_NE(pe.dll_characteristics & kDynamicBase, 0) << "no ASLR";
+  EXPECT_NE(pe.dll_characteristics & kNxCompatible, 0) << "no DEP";
+  if (!is32) {
+    EXPECT_NE(pe.dll_characteristics & kHighEntropyVa, 0) << "no high-entropy ASLR";
+    EXPECT_NE(pe.characteristics & kLargeAddressAware, 0) << "no high-entropy ASLR";
+  }
+  EXPECT_EQ(pe.time_date_stamp, 0U) << "the link time is recorded";
   // The system's own libraries only: Windows looks for any other, VERSION.dll among them, in the
   // program's folder first, where anyone who can write there could plant one.
   ASSERT_FALSE(pe.imported_dlls.empty()) << "no import table read";

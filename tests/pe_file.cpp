@@ -122,7 +122,7 @@ bool ParsePeFile(const std::string& bytes, PeFile* file, std::string* error) {
   if (!r.Has(optional, 72) || !r.Has(directories, 48)) return Fail(error, "short header");
   file->subsystem = static_cast<uint16_t>(r.Get(optional + 68, 2));
   file->dll_characteristics = static_cast<uint16_t>(r.Get(optional + 70, 2));
-  file->relocations_size = r.Get(directories + 5 * 8 + 4, 4);
+  file->relocations_size = r.Get(directories + 44, 4);  // directory 5, its size
   const uint32_t import_rva = r.Get(directories + 8, 4);
   const uint32_t resource_rva = r.Get(directories + 16, 4);
 

@@ -1,11 +1,25 @@
-# Installation and packages: a Debian package on Linux, a ZIP for each Windows build. The package
-# version is the project version, the same one the version resource carries.
+# Installation and packages: a Debian package on Linux, a ZIP for each Windows build, and what
+# .ci/release makes of an installed tree (an RPM and a tarball). The package version is the project
+# version, the same one the version resource carries.
 include(GNUInstallDirs)
 
-# The files a Debian system expects beside a program: the manual page and the changelog
-# compressed, the licence as a machine-readable copyright file, and the reason the executable is
-# static, for lintian. A plain `cmake --install` gets them too.
-set(ADDRPEEK_RELEASE_DATE "Tue, 15 Dec 2026 12:00:00 +0000")
+# The release's time: every file in every package carries it, so that the same sources give the
+# same bytes whenever and wherever they are built. SOURCE_DATE_EPOCH, when set, takes its place.
+set(ADDRPEEK_RELEASE_EPOCH 1797336000)
+# The same moment as the Debian and RPM changelogs write it.
+set(_saved_epoch "$ENV{SOURCE_DATE_EPOCH}")
+set(ENV{SOURCE_DATE_EPOCH} ${ADDRPEEK_RELEASE_EPOCH})
+string(TIMESTAMP ADDRPEEK_RELEASE_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
+string(TIMESTAMP ADDRPEEK_RPM_RELEASE_DATE "%a %b %d %Y" UTC)
+set(ENV{SOURCE_DATE_EPOCH} "${_saved_epoch}")
+
+# Directories made by an installation are readable by all whatever the umask of whoever builds.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+# What `cmake --install` puts in the prefix: the program, its manual page, the README and the
+# licence. The Debian package takes all but the licence, whose text its copyright file holds, and
+# adds the files of the component `debian`, which only it installs.
 function(addrpeek_debian_files)
   set(_debian ${PROJECT_SOURCE_DIR}/packaging/debian)
   set(_out ${PROJECT_BINARY_DIR}/debian)
@@ -35,12 +49,30 @@ function(addrpeek_debian_files)
     DEPENDS ${_out}/changelog ${_out}/addrpeek.1
     COMMENT "Compressing the changelog and the manual page")
   add_custom_target(debian_files ALL DEPENDS ${_out}/changelog.gz ${_out}/addrpeek.1.gz)
-  install(FILES ${_out}/addrpeek.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  install(FILES ${_out}/copyright ${_out}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES ${_out}/addrpeek.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT addrpeek)
+  install(FILES ${_out}/copyright ${_out}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR}
+    COMPONENT debian EXCLUDE_FROM_ALL)
   if(ADDRPEEK_STATIC)
     install(FILES ${_debian}/lintian-overrides
-      DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME addrpeek)
+      DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME addrpeek
+      COMPONENT debian EXCLUDE_FROM_ALL)
   endif()
+endfunction()
+
+# What .ci/release needs from a Linux build besides the Debian package: rpmbuild's input for the
+# RPM, and the names and the time the release uses, as shell assignments.
+function(addrpeek_release_files)
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/rpm/addrpeek.rpmbuild.in
+    ${PROJECT_BINARY_DIR}/addrpeek.rpmbuild @ONLY)
+  set(_rpm_architecture ${ADDRPEEK_RPM_ARCHITECTURE})
+  if(NOT _rpm_architecture)
+    set(_rpm_architecture ${CMAKE_SYSTEM_PROCESSOR})
+  endif()
+  file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/release.sh CONTENT
+"ADDRPEEK_VERSION=${PROJECT_VERSION}
+ADDRPEEK_RELEASE_EPOCH=${ADDRPEEK_RELEASE_EPOCH}
+ADDRPEEK_RPM_ARCHITECTURE=${_rpm_architecture}
+")
 endfunction()
 
 if(WIN32)
@@ -48,8 +80,9 @@ if(WIN32)
   install(TARGETS addrpeek RUNTIME DESTINATION .)
   install(FILES README.md LICENSE DESTINATION .)
 else()
-  install(TARGETS addrpeek RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(TARGETS addrpeek RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT addrpeek)
+  install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT addrpeek)
+  install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT license)
 endif()
 
 set(CPACK_PACKAGE_NAME addrpeek)
@@ -64,6 +97,10 @@ as 00:1A:2B:3C:4D:5E, or a usage text and one message with exit status 1.
 Made for scripts.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
+# cpack reads this when it runs: it supplies the release's time where SOURCE_DATE_EPOCH is unset.
+configure_file(${PROJECT_SOURCE_DIR}/packaging/cpack_options.cmake.in
+  ${PROJECT_BINARY_DIR}/cpack_options.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/cpack_options.cmake)
 
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
@@ -86,6 +123,9 @@ else()
   if(NOT ADDRPEEK_STATIC)
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   endif()
+  set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};addrpeek;addrpeek;/"
+                                   "${PROJECT_BINARY_DIR};addrpeek;debian;/")
   addrpeek_debian_files()
+  addrpeek_release_files()
 endif()
 include(CPack)

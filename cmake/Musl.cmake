@@ -63,13 +63,15 @@ if(ADDRPEEK_USE_MUSL)
   # kernel loads it. musl's specs file always starts a program with Scrt1.o and links it as
   # dynamic; a second specs file, read after it, replaces those two parts for such a link.
   set(_musl_lib /usr/lib/${ADDRPEEK_MUSL_TRIPLET})
-  set(ADDRPEEK_STATIC_PIE_SPECS ${PROJECT_BINARY_DIR}/static-pie.specs)
-  file(CONFIGURE OUTPUT ${ADDRPEEK_STATIC_PIE_SPECS} @ONLY CONTENT
-    "*startfile:\n${_musl_lib}/rcrt1.o ${_musl_lib}/crti.o crtbeginS.o%s\n\n*link:\n-nostdlib -static -pie --no-dynamic-linker -z text\n\n")
   if(NOT EXISTS ${_musl_lib}/rcrt1.o)
     message(FATAL_ERROR "${_musl_lib}/rcrt1.o is missing: this musl cannot start a static-pie "
                         "program (install ${_musl_package})")
   endif()
+  string(CONCAT _specs
+    "*startfile:\n${_musl_lib}/rcrt1.o ${_musl_lib}/crti.o crtbeginS.o%s\n\n"
+    "*link:\n-nostdlib -static -pie --no-dynamic-linker -z text\n\n")
+  set(ADDRPEEK_STATIC_PIE_SPECS ${PROJECT_BINARY_DIR}/static-pie.specs)
+  file(CONFIGURE OUTPUT ${ADDRPEEK_STATIC_PIE_SPECS} CONTENT "${_specs}" @ONLY)
 endif()
 
 # Builds `target` against musl: its compilation and, for an executable, a static link.
@@ -89,9 +91,9 @@ endfunction()
 
 # Hardens `target`, built on musl, as distributions build their own programs: code that can run at
 # any address, a stack protector in every function with an array or an address taken, and, for an
-# executable, a static-pie link with its relocated data read-only after start (full RELRO) and a
-# stack that cannot execute. FIXED_ADDRESS links the same code at a fixed address instead, for
-# the benchmark's comparison.
+# executable, a static-pie link whose file marks its relocated data to be made read-only at start
+# (full RELRO; musl's start-up does not act on the mark) and a stack that cannot execute.
+# FIXED_ADDRESS links the same code at a fixed address instead, for the benchmark's comparison.
 function(addrpeek_musl_hardening target)
   cmake_parse_arguments(PARSE_ARGV 1 _arg FIXED_ADDRESS "" "")
   target_compile_options(${target} PRIVATE -fPIE -fstack-protector-strong)

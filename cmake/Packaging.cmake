@@ -13,13 +13,9 @@ string(TIMESTAMP ADDRPEEK_RELEASE_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
 string(TIMESTAMP ADDRPEEK_RPM_RELEASE_DATE "%a %b %d %Y" UTC)
 set(ENV{SOURCE_DATE_EPOCH} "${_saved_epoch}")
 
-# Directories made by an installation are readable by all whatever the umask of whoever builds.
-set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
-  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-
-# What `cmake --install` puts in the prefix: the program, its manual page, the README and the
-# licence. The Debian package takes all but the licence, whose text its copyright file holds, and
-# adds the files of the component `debian`, which only it installs.
+# The files a Debian system expects beside a program: the manual page and the changelog
+# compressed, the licence as a machine-readable copyright file, and the reasons lintian is told
+# for the executable's form. All but the manual page are the install component `debian`.
 function(addrpeek_debian_files)
   set(_debian ${PROJECT_SOURCE_DIR}/packaging/debian)
   set(_out ${PROJECT_BINARY_DIR}/debian)
@@ -75,6 +71,9 @@ ADDRPEEK_RPM_ARCHITECTURE=${_rpm_architecture}
 ")
 endfunction()
 
+# What `cmake --install` puts in the prefix: the program, its manual page, the README and the
+# licence. The Debian package takes all but the licence, whose text its copyright file holds, and
+# adds the files of the component `debian`, which only it installs.
 if(WIN32)
   # The ZIP holds the program at its top, beside the README and the licence.
   install(TARGETS addrpeek RUNTIME DESTINATION .)

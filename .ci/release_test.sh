@@ -8,6 +8,7 @@
 # time zone and locale, and must give the same SHA256SUMS.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+export LC_ALL=C
 root=$PWD
 fail() { echo "release_test: $*" >&2; exit 1; }
 say() { echo "release_test: $*"; }
@@ -17,7 +18,8 @@ address=00:1A:2B:3C:4D:5E
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 dist=$root/build/dist
-.ci/release "$dist" >"$work/release.log" 2>&1 || { cat "$work/release.log" >&2; fail "release failed"; }
+.ci/release "$dist" >"$work/release.log" 2>&1 ||
+  { cat "$work/release.log" >&2; fail "release failed"; }
 
 version=$(sed -n 's/^ADDRPEEK_VERSION=//p' build/dist-x86_64/release.sh)
 emulator() {  # Linux target: the command that runs its programs here
@@ -26,14 +28,18 @@ emulator() {  # Linux target: the command that runs its programs here
 rpm_arch() {  # Linux target: its RPM architecture
   sed -n 's/^ADDRPEEK_RPM_ARCHITECTURE=//p' "build/dist-$1/release.sh"
 }
+installation() {  # prefix: the four files an installation holds under it, in sorted order
+  printf '%s\n' "$1/bin/addrpeek" "$1/share/doc/addrpeek/LICENSE" "$1/share/doc/addrpeek/README.md" \
+    "$1/share/man/man1/addrpeek.1.gz"
+}
 
 # Every artifact, by name, and nothing else.
 expected=(SHA256SUMS "addrpeek-$version-win32.zip" "addrpeek-$version-win64.zip")
 for target in x86_64 i686 aarch64 armhf; do
   deb_arch=$(sed -n 's/^set(ADDRPEEK_DEB_ARCHITECTURE \(.*\))$/\1/p' \
     "cmake/toolchain-linux-$target.cmake" 2>/dev/null || true)
-  expected+=("addrpeek_${version}_${deb_arch:-amd64}.deb" "addrpeek-$version-1.$(rpm_arch "$target").rpm"
-    "addrpeek-$version-linux-$target.tar.gz")
+  expected+=("addrpeek_${version}_${deb_arch:-amd64}.deb"
+    "addrpeek-$version-1.$(rpm_arch "$target").rpm" "addrpeek-$version-linux-$target.tar.gz")
 done
 [[ $(ls "$dist" | sort) == "$(printf '%s\n' "${expected[@]}" | sort)" ]] ||
   fail "the release holds $(ls "$dist" | tr '\n' ' '), not ${expected[*]}"
@@ -66,8 +72,7 @@ for target in x86_64 i686 aarch64 armhf; do
   rpm --root "$scratch" -i --ignorearch --nosignature "$rpm" 2>"$work/rpm.log" ||
     { cat "$work/rpm.log" >&2; fail "$rpm does not install"; }
   files=$(rpm --root "$scratch" -ql addrpeek)
-  [[ $files == $'/usr/bin/addrpeek\n/usr/share/doc/addrpeek/LICENSE\n/usr/share/doc/addrpeek/README.md\n/usr/share/man/man1/addrpeek.1.gz' ]] ||
-    fail "$rpm installs: $files"
+  [[ $files == "$(installation /usr)" ]] || fail "$rpm installs: $files"
   [[ $(rpm --root "$scratch" -qL addrpeek) == /usr/share/doc/addrpeek/LICENSE ]] ||
     fail "$rpm does not mark LICENSE as its licence"
   runs "$target" "$scratch/usr/bin/addrpeek" "$rpm"
@@ -86,9 +91,8 @@ say "each RPM installs into a scratch root, each tarball unpacks, and the progra
 
 # A plain installation: the program, its manual page, the README and the licence.
 DESTDIR=$work/prefix cmake --install build/dist-x86_64 --prefix /opt/addrpeek >/dev/null
-installed=$(cd "$work/prefix" && find . -type f | sort | tr '\n' ' ')
-[[ $installed == "./opt/addrpeek/bin/addrpeek ./opt/addrpeek/share/doc/addrpeek/LICENSE ./opt/addrpeek/share/doc/addrpeek/README.md ./opt/addrpeek/share/man/man1/addrpeek.1.gz " ]] ||
-  fail "cmake --install installs $installed"
+installed=$(cd "$work/prefix" && find . -type f | sort)
+[[ $installed == "$(installation ./opt/addrpeek)" ]] || fail "cmake --install installs $installed"
 
 # The same release from another folder, umask, time zone and locale, a little later.
 elsewhere=$work/another/folder/addrpeek

@@ -22,8 +22,9 @@ dynamic=$(readelf -dW "$program")
 grep -qE '\(FLAGS\).*BIND_NOW|\(FLAGS_1\).*NOW' <<<"$dynamic" ||
   fail "relocations are not all resolved at start (no BIND_NOW): partial RELRO only"
 # Each segment's type and flags (R, W, E run together), from the lines that name a type.
-flags=$(awk '$1 ~ /^[A-Z_]+$/ && NF >= 8 { f = ""; for (i = 7; i < NF; i++) f = f $i; print $1, f }' \
-  <<<"$segments")
+flags=$(awk '$1 ~ /^[A-Z_]+$/ && NF >= 8 {
+    f = ""; for (i = 7; i < NF; i++) f = f $i; print $1, f
+  }' <<<"$segments")
 stack=$(awk '$1 == "GNU_STACK" { print $2 }' <<<"$flags")
 [[ -n $stack ]] || fail "no GNU_STACK segment: the stack may execute"
 [[ $stack != *E* ]] || fail "executable stack ($stack)"

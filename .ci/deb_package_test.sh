@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks a Debian package of addrpeek. With no argument: builds the package for this machine,
-# installs it with dpkg, checks the installed tool and manual page and that the package and the
+# installs it with apt, checks the installed tool and manual page and that the package and the
 # banner give one version, then removes it and checks that nothing is left (system-wide: for CI
 # machines and throw-away containers; a package it installed is removed on every way out). With a Linux target (aarch64, armhf, i686) whose workflow,
 # linux-<target>, has run: checks that package's architecture and contents and runs the tool
@@ -43,7 +43,9 @@ expected_banner="Addrpeek v$package_version utility for MAC address extraction a
 if (($# == 0)); then
   dpkg -s addrpeek >/dev/null 2>&1 && fail "addrpeek is installed already: remove it first"
   trap 'dpkg -r addrpeek >/dev/null 2>&1 || true; rm -rf "$contents"' EXIT
-  dpkg -i "$deb" >/dev/null
+  # As the README installs a downloaded package.
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -q "$(realpath "$deb")" >/dev/null 2>&1 ||
+    fail "apt-get install $deb failed"
   [[ $(addrpeek $sample 16) == 00:1A:2B:3C:4D:5E ]] || fail "installed tool gives a wrong address"
   banner=$(addrpeek | head -n 1 || true)
   [[ $banner == "$expected_banner" ]] ||

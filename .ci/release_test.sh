@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
-# Makes a release with .ci/release and checks it as a user and a distribution would: every
-# artifact is there under its name and in SHA256SUMS; rpmlint and lintian are silent (but for the
-# project's own filters and overrides); each RPM installs into a scratch root and each tarball
-# unpacks anywhere, and the program in it prints the sample's address (under qemu-user for the
-# other processors) and is hardened; `cmake --install` puts exactly four files in a prefix. Then
-# the release is made again from a copy of the sources in another folder, with another umask,
-# time zone and locale, and must give the same SHA256SUMS.
+# Makes a signed release with .ci/release, with keys made here for the purpose, and checks it as a
+# user and a distribution would: every artifact is there under its name and in SHA256SUMS; every
+# signature verifies (gpgv, rpm -K, osslsigncode) and a changed file fails it; rpmlint and lintian
+# are silent (but for the project's own filters and overrides); each RPM installs into a scratch
+# root and removes without a trace, each tarball unpacks anywhere, and the program in it prints the
+# sample's address (under qemu-user for the other processors) and is hardened; `cmake --install`
+# puts exactly four files in a prefix; dnf, zypper and apt install from the release's repositories
+# (.ci/repositories_test.sh). Then the release is made again from a copy of the sources in another
+# folder, with another umask, time zone and locale, and must give the same bytes, signatures
+# included.
+#
+# The Windows programs it signs stay in build/dist-windows-*/, where CI's Wine suites take them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export LC_ALL=C
@@ -16,38 +21,107 @@ sample=$root/examples/sample.bin
 address=00:1A:2B:3C:4D:5E
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+cleanup() {
+  [[ ! -d $work/gnupg ]] || gpgconf --homedir "$work/gnupg" --kill all 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Keys of this test's own, thrown away with it: an OpenPGP key made at a time before any release
+# (a signature may not be older than its key), and a self-signed code-signing certificate.
+keys=$work/keys
+mkdir -m 700 "$keys" "$work/gnupg"
+key_time=1577836800  # 2020-01-01
+gpg --homedir "$work/gnupg" --batch --quiet --passphrase '' --faked-system-time "$key_time!" \
+  --quick-gen-key 'addrpeek release test <release-test@addrpeek.invalid>' rsa3072 sign never \
+  2>/dev/null
+gpg --homedir "$work/gnupg" --batch --armor --export-secret-keys >"$keys/signing.asc"
+gpg --homedir "$work/gnupg" --batch --export >"$keys/keyring.gpg"
+openssl req -x509 -newkey rsa:3072 -nodes -days 3650 -subj '/CN=addrpeek release test' \
+  -addext extendedKeyUsage=codeSigning -addext keyUsage=digitalSignature \
+  -keyout "$keys/codesign.key" -out "$keys/codesign.crt" 2>/dev/null
+openssl pkcs12 -export -passout pass: -inkey "$keys/codesign.key" -in "$keys/codesign.crt" \
+  -out "$keys/codesign.p12"
+
 dist=$root/build/dist
+export ADDRPEEK_SIGNING_KEY=$keys/signing.asc ADDRPEEK_CODESIGN_KEY=$keys/codesign.p12
+export ADDRPEEK_REPOSITORY_URL=file://$dist/repo
 .ci/release "$dist" >"$work/release.log" 2>&1 ||
   { cat "$work/release.log" >&2; fail "release failed"; }
+last=$(tail -n 1 "$work/release.log")
+[[ $last == *"signed with OpenPGP key"*"both addrpeek.exe signed"* ]] ||
+  fail "the release does not say that it is signed: $last"
 
-version=$(sed -n 's/^ADDRPEEK_VERSION=//p' build/dist-x86_64/release.sh)
-emulator() {  # Linux target: the command that runs its programs here
-  [[ $1 == x86_64 ]] || sed -n 's/^set(ADDRPEEK_QEMU \(.*\))$/\1/p' "cmake/toolchain-linux-$1.cmake"
+targets=(x86_64 i686 aarch64 armhf)
+facts() {  # Linux target: what its build wrote of names, the version and its emulator
+  ADDRPEEK_EMULATOR=()
+  # shellcheck source=/dev/null
+  source "build/dist-$1/release.sh"
 }
-rpm_arch() {  # Linux target: its RPM architecture
-  sed -n 's/^ADDRPEEK_RPM_ARCHITECTURE=//p' "build/dist-$1/release.sh"
-}
-installation() {  # prefix: the four files an installation holds under it, in sorted order
-  printf '%s\n' "$1/bin/addrpeek" "$1/share/doc/addrpeek/LICENSE" "$1/share/doc/addrpeek/README.md" \
-    "$1/share/man/man1/addrpeek.1.gz"
-}
+facts x86_64
+version=$ADDRPEEK_VERSION
 
 # Every artifact, by name, and nothing else.
-expected=(SHA256SUMS "addrpeek-$version-win32.zip" "addrpeek-$version-win64.zip")
-for target in x86_64 i686 aarch64 armhf; do
-  deb_arch=$(sed -n 's/^set(ADDRPEEK_DEB_ARCHITECTURE \(.*\))$/\1/p' \
-    "cmake/toolchain-linux-$target.cmake" 2>/dev/null || true)
-  expected+=("addrpeek_${version}_${deb_arch:-amd64}.deb"
-    "addrpeek-$version-1.$(rpm_arch "$target").rpm" "addrpeek-$version-linux-$target.tar.gz")
+expected=(SHA256SUMS SHA256SUMS.asc addrpeek-release-key.asc repo)
+packages=("addrpeek-$version-win32.zip" "addrpeek-$version-win64.zip")
+for target in "${targets[@]}"; do
+  facts "$target"
+  packages+=("addrpeek_${version}_$ADDRPEEK_DEB_ARCHITECTURE.deb"
+    "addrpeek-$version-1.$ADDRPEEK_RPM_ARCHITECTURE.rpm" "addrpeek-$version-linux-$target.tar.gz")
 done
+expected+=("${packages[@]}")
 [[ $(ls "$dist" | sort) == "$(printf '%s\n' "${expected[@]}" | sort)" ]] ||
   fail "the release holds $(ls "$dist" | tr '\n' ' '), not ${expected[*]}"
-(cd "$dist" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not match the files"
-[[ $(wc -l <"$dist/SHA256SUMS") == $((${#expected[@]} - 1)) ]] || fail "SHA256SUMS misses a file"
+[[ $(cut -d ' ' -f 3 "$dist/SHA256SUMS" | sort) == "$(printf '%s\n' "${packages[@]}" | sort)" ]] ||
+  fail "SHA256SUMS does not list exactly the packages: $(cat "$dist/SHA256SUMS")"
+
+# Signatures. A download is checked as the README says: the key imported, SHA256SUMS.asc
+# verified, then the sums.
+(
+  export GNUPGHOME=$work/user-gnupg
+  mkdir -m 700 "$GNUPGHOME"
+  cd "$dist"
+  gpg --batch --quiet --import addrpeek-release-key.asc 2>/dev/null
+  gpg --batch --quiet --verify SHA256SUMS.asc SHA256SUMS 2>/dev/null || fail "gpg --verify refuses SHA256SUMS.asc"
+  sha256sum --quiet -c SHA256SUMS || fail "SHA256SUMS does not match the files"
+  gpgconf --kill all
+)
+gpgv --keyring "$keys/keyring.gpg" "$dist/SHA256SUMS.asc" "$dist/SHA256SUMS" 2>/dev/null ||
+  fail "gpgv refuses SHA256SUMS.asc"
+sed '1s/^./0/' "$dist/SHA256SUMS" >"$work/SHA256SUMS"
+! gpgv --keyring "$keys/keyring.gpg" "$dist/SHA256SUMS.asc" "$work/SHA256SUMS" 2>/dev/null ||
+  fail "gpgv accepts a changed SHA256SUMS"
+rpmdb=$work/rpmdb
+rpm --dbpath "$rpmdb" --initdb
+rpm --dbpath "$rpmdb" --import "$dist/addrpeek-release-key.asc"
+for rpm in "$dist"/*.rpm; do
+  checked=$(rpm --dbpath "$rpmdb" -Kv "$rpm" 2>&1) || fail "rpm -K: $checked"
+  [[ $checked == *"Header V4 RSA/SHA"*" Signature, key ID "*": OK"* ]] ||
+    fail "$rpm carries no signature by the release key: $checked"
+done
+for bits in 32 64; do
+  zip=$dist/addrpeek-$version-win$bits.zip
+  unzip -q -o "$zip" addrpeek.exe -d "$work/win$bits"
+  exe=$work/win$bits/addrpeek.exe
+  osslsigncode verify -CAfile "$keys/codesign.crt" -in "$exe" >"$work/verify.log" 2>&1 ||
+    { cat "$work/verify.log" >&2; fail "osslsigncode refuses the program in $zip"; }
+  # A changed byte of code (past the headers) breaks the signature.
+  cp "$exe" "$work/changed.exe"
+  printf '\x90' | dd of="$work/changed.exe" bs=1 seek=1100 conv=notrunc status=none
+  ! osslsigncode verify -CAfile "$keys/codesign.crt" -in "$work/changed.exe" >/dev/null 2>&1 ||
+    fail "osslsigncode accepts a changed program from $zip"
+  arch=x64
+  ((bits == 64)) || arch=x86
+  cmp -s "$exe" "build/dist-windows-$arch/addrpeek.exe" ||
+    fail "build/dist-windows-$arch/addrpeek.exe is not the program in $zip"
+done
+say "SHA256SUMS, every RPM and both Windows programs are signed; changed copies are refused"
 
 # Distributions' own checks.
-rpmlint_report=$(rpmlint -c packaging/rpm/rpmlint.toml -r packaging/rpm/addrpeek.rpmlintrc \
+# rpmlint checks each signature against the keys of rpm's database, which ~/.rpmmacros names.
+mkdir "$work/home"
+echo "%_dbpath $rpmdb" >"$work/home/.rpmmacros"
+rpmlint_report=$(HOME=$work/home rpmlint -c packaging/rpm/rpmlint.toml -r packaging/rpm/addrpeek.rpmlintrc \
   "$dist"/*.rpm 2>&1) || fail "rpmlint: $rpmlint_report"
 [[ $rpmlint_report == *" 0 errors, 0 warnings, 0 badness"* ]] || fail "rpmlint: $rpmlint_report"
 for deb in "$dist"/*.deb; do
@@ -58,24 +132,31 @@ done
 say "rpmlint and lintian are silent on every package"
 
 # Each program as a user gets it, run on the sample.
-runs() {  # Linux target, program, where it came from
+runs() {  # program, where it came from (the target's facts loaded)
   local got
-  got=$($(emulator "$1") "$2" "$sample" 16) || fail "$3: the program failed"
-  [[ $got == "$address" ]] || fail "$3: the program printed '$got', not $address"
-  tests/hardening_test.sh "$2" >/dev/null || fail "$3: the program is not hardened"
+  got=$("${ADDRPEEK_EMULATOR[@]}" "$1" "$sample" 16) || fail "$2: the program failed"
+  [[ $got == "$address" ]] || fail "$2: the program printed '$got', not $address"
+  tests/hardening_test.sh "$1" >/dev/null || fail "$2: the program is not hardened"
 }
-for target in x86_64 i686 aarch64 armhf; do
-  rpm=$dist/addrpeek-$version-1.$(rpm_arch "$target").rpm
+rpm_files=$(printf '%s\n' /usr/bin/addrpeek /usr/share/doc/addrpeek /usr/share/doc/addrpeek/README.md \
+  /usr/share/licenses/addrpeek /usr/share/licenses/addrpeek/LICENSE /usr/share/man/man1/addrpeek.1.gz)
+for target in "${targets[@]}"; do
+  facts "$target"
+  rpm=$dist/addrpeek-$version-1.$ADDRPEEK_RPM_ARCHITECTURE.rpm
   scratch=$work/rpm-root-$target
   # (Debian's rpm says on every install that its own packages come through alien.)
   rpm --root "$scratch" --initdb 2>/dev/null
-  rpm --root "$scratch" -i --ignorearch --nosignature "$rpm" 2>"$work/rpm.log" ||
+  rpm --root "$scratch" --import "$dist/addrpeek-release-key.asc"
+  rpm --root "$scratch" -i --ignorearch "$rpm" 2>"$work/rpm.log" ||
     { cat "$work/rpm.log" >&2; fail "$rpm does not install"; }
   files=$(rpm --root "$scratch" -ql addrpeek)
-  [[ $files == "$(installation /usr)" ]] || fail "$rpm installs: $files"
-  [[ $(rpm --root "$scratch" -qL addrpeek) == /usr/share/doc/addrpeek/LICENSE ]] ||
+  [[ $files == "$rpm_files" ]] || fail "$rpm installs: $files"
+  [[ $(rpm --root "$scratch" -qL addrpeek) == /usr/share/licenses/addrpeek/LICENSE ]] ||
     fail "$rpm does not mark LICENSE as its licence"
-  runs "$target" "$scratch/usr/bin/addrpeek" "$rpm"
+  runs "$scratch/usr/bin/addrpeek" "$rpm"
+  rpm --root "$scratch" -e addrpeek 2>/dev/null
+  left=$(cd "$scratch" && find usr -path '*addrpeek*' 2>/dev/null || true)
+  [[ -z $left ]] || fail "removing $rpm leaves $left"
 
   tarball=$dist/addrpeek-$version-linux-$target.tar.gz
   unpacked=$work/anywhere-$target
@@ -85,26 +166,34 @@ for target in x86_64 i686 aarch64 armhf; do
   listed=$(cd "$unpacked" && find . | sort | tr '\n' ' ')
   [[ $listed == ". ./$top ./$top/LICENSE ./$top/README.md ./$top/addrpeek ./$top/addrpeek.1 " ]] ||
     fail "$tarball holds: $(tar -tzf "$tarball" | tr '\n' ' ')"
-  runs "$target" "$unpacked/$top/addrpeek" "$tarball"
+  runs "$unpacked/$top/addrpeek" "$tarball"
 done
-say "each RPM installs into a scratch root, each tarball unpacks, and the program works"
+say "each RPM installs into a scratch root and removes cleanly, each tarball unpacks, and the" \
+  "program works"
 
 # A plain installation: the program, its manual page, the README and the licence.
 DESTDIR=$work/prefix cmake --install build/dist-x86_64 --prefix /opt/addrpeek >/dev/null
 installed=$(cd "$work/prefix" && find . -type f | sort)
-[[ $installed == "$(installation ./opt/addrpeek)" ]] || fail "cmake --install installs $installed"
+[[ $installed == "$(printf '%s\n' ./opt/addrpeek/bin/addrpeek ./opt/addrpeek/share/doc/addrpeek/LICENSE \
+  ./opt/addrpeek/share/doc/addrpeek/README.md ./opt/addrpeek/share/man/man1/addrpeek.1.gz)" ]] ||
+  fail "cmake --install installs $installed"
 
-# The same release from another folder, umask, time zone and locale, a little later.
+.ci/repositories_test.sh "$dist" "$work/gnupg"
+
+# The same release from another folder, umask, time zone and locale, a little later, with the
+# same keys.
 elsewhere=$work/another/folder/addrpeek
 mkdir -p "$elsewhere"
 git ls-files -z | tar --null -T - -cf - | tar -xf - -C "$elsewhere"
 (umask 077 && cd "$elsewhere" && TZ=Pacific/Kiritimati LANG=C.UTF-8 LC_ALL=C.UTF-8 \
   .ci/release "$work/dist-elsewhere" >"$work/release-elsewhere.log" 2>&1) ||
   { cat "$work/release-elsewhere.log" >&2; fail "the second release failed"; }
-if ! diff "$dist/SHA256SUMS" "$work/dist-elsewhere/SHA256SUMS" >&2; then
-  first=$({ diff "$dist/SHA256SUMS" "$work/dist-elsewhere/SHA256SUMS" || true; } |
+every_file() { (cd "$1" && find . -type f -print0 | sort -z | xargs -0 sha256sum); }
+if ! diff <(every_file "$dist") <(every_file "$work/dist-elsewhere") >&2; then
+  first=$({ diff <(every_file "$dist") <(every_file "$work/dist-elsewhere") || true; } |
     sed -n 's/^< [0-9a-f]*  //p' | head -n 1)
   diffoscope --text - "$dist/$first" "$work/dist-elsewhere/$first" 2>&1 | head -n 80 >&2 || true
   fail "two builds of the same sources differ, first in $first"
 fi
-say "a second build elsewhere gives the same SHA256SUMS: the release is reproducible"
+say "a second build elsewhere gives the same bytes, signatures and repositories included:" \
+  "the release is reproducible"

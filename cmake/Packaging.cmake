@@ -55,8 +55,9 @@ function(addrpeek_debian_files)
   endif()
 endfunction()
 
-# What .ci/release needs from a Linux build besides the Debian package: rpmbuild's input for the
-# RPM, and the names and the time the release uses, as shell assignments.
+# What .ci/release and its checks need from a Linux build besides the Debian package: rpmbuild's
+# input for the RPM, and, as shell assignments, the names and the time the release uses and the
+# command that runs the target's programs here (empty for this machine's own).
 function(addrpeek_release_files)
   configure_file(${PROJECT_SOURCE_DIR}/packaging/rpm/addrpeek.rpmbuild.in
     ${PROJECT_BINARY_DIR}/addrpeek.rpmbuild @ONLY)
@@ -64,10 +65,18 @@ function(addrpeek_release_files)
   if(NOT _rpm_architecture)
     set(_rpm_architecture ${CMAKE_SYSTEM_PROCESSOR})
   endif()
+  set(_deb_architecture ${ADDRPEEK_DEB_ARCHITECTURE})
+  if(NOT _deb_architecture)
+    execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE _deb_architecture
+      OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  endif()
+  list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " _emulator)
   file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/release.sh CONTENT
 "ADDRPEEK_VERSION=${PROJECT_VERSION}
 ADDRPEEK_RELEASE_EPOCH=${ADDRPEEK_RELEASE_EPOCH}
 ADDRPEEK_RPM_ARCHITECTURE=${_rpm_architecture}
+ADDRPEEK_DEB_ARCHITECTURE=${_deb_architecture}
+ADDRPEEK_EMULATOR=(${_emulator})
 ")
 endfunction()
 
@@ -95,7 +104,10 @@ image, an EEPROM dump, a capture) and prints them as a hardware address such
 as 00:1A:2B:3C:4D:5E, or a usage text and one message with exit status 1.
 Made for scripts.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
-set(CPACK_STRIP_FILES ON)
+# The Windows programs are stripped as they are linked (see CMakeLists.txt).
+if(NOT WIN32)
+  set(CPACK_STRIP_FILES ON)
+endif()
 # cpack reads this when it runs: it supplies the release's time where SOURCE_DATE_EPOCH is unset.
 configure_file(${PROJECT_SOURCE_DIR}/packaging/cpack_options.cmake.in
   ${PROJECT_BINARY_DIR}/cpack_options.cmake @ONLY)

@@ -44,6 +44,24 @@ std::string EndingAt(std::string block, unsigned length) {
   return block;
 }
 
+// The same block ending `units` characters into the value of ProductVersion, with every node on
+// the way to it, the root included, ending there too.
+std::string CutInsideTheVersion(const std::string& block, size_t units) {
+  const auto node = [](const std::string& bytes, const std::string& key) {
+    std::string utf16;
+    for (const char c : key) utf16 += std::string(1, c) + '\0';
+    return bytes.find(utf16) - 6;
+  };
+  // Header, key and its zero: 36 bytes, where the value starts.
+  std::string cut = block.substr(0, node(block, "ProductVersion") + 36 + 2 * units);
+  for (const char* key : {"VS_VERSION_INFO", "StringFileInfo", "041004E4", "ProductVersion"}) {
+    const size_t at = node(cut, key);
+    cut[at] = static_cast<char>((cut.size() - at) & 0xFF);
+    cut[at + 1] = static_cast<char>((cut.size() - at) >> 8);
+  }
+  return cut;
+}
+
 // The identity in `block`, which lies in a buffer of its exact size, so that a sanitizer sees a
 // read past its end.
 ProgramIdentity Identity(const std::string& block) {
@@ -70,9 +88,9 @@ TEST(IdentityFromVersionBlock, TakesEachFieldFromTheStringTableOrKeepsItsDefault
        ""},
       {"stated length shorter than the text", Block({{"ProductVersion", "1.1.0.0", 3}}), "", "1.1"},
       {"stated length two units short", Block({{"ProductVersion", "1.1.0.0", 6}}), "", "1.1.0."},
-      // The node ends 6 bytes into the value, which states 4 units: 3 fit.
+      // The node ends 6 bytes into the value, which states 4 units: the node does not cut it.
       {"a stated length and a node both shorter than the text",
-       EndingAt(Block({{"ProductVersion", "1.1.0.0", 4}}), 42), "", "1.1"},
+       EndingAt(Block({{"ProductVersion", "1.1.0.0", 4}}), 42), "", "1.1."},
       {"a zero inside the stated length", Block({{"ProductVersion", std::string("1.1\0junk", 8)}}),
        "", "1.1"},
       // The system's lookup does not look at the type, nor at a stated length past the node.
@@ -84,8 +102,10 @@ TEST(IdentityFromVersionBlock, TakesEachFieldFromTheStringTableOrKeepsItsDefault
        "Addrpeek", "2.0"},
       {"a length in bytes where characters belong", Block({{"ProductVersion", "1.1.0.0", 16}}), "",
        "1.1.0.0"},
-      {"a text that its node cuts before its zero",
-       EndingAt(Block({{"ProductVersion", "1.1"}}), 40), "", "1."},
+      {"a node whose length stops inside its own value",
+       EndingAt(Block({{"ProductVersion", "1.1"}}), 40), "", "1.1"},
+      {"a text that the block's end cuts before its zero",
+       CutInsideTheVersion(Block({{"ProductVersion", "1.1.0.0"}}), 3), "", "1.1"},
       {"characters beyond ASCII, in UTF-8", Block({{"ProductName", "Caf\xE9"}}), "Caf\xC3\xA9",
        "0"},
       // Only a whole unit of zero ends a text: U+0100 has a zero low byte, U+4E00 too.

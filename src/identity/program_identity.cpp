@@ -10,7 +10,8 @@ namespace {
 
 // Makes `field` the value at StringFileInfo, the string table, `name`, when one is found whose
 // stated length is not zero, whatever type its node gives it. The text ends at that length, at
-// the end of its node or at its first zero character, whichever comes first.
+// its first zero character or at the end of the block, whichever comes first, as the system's
+// lookup and its readers take it: a node that ends before its text does not cut it.
 void TakeText(const unsigned char* block, size_t size, const char* name, HeapPtr<char>* found,
               const char** field) {
   const char* const path[] = {"StringFileInfo", kStringTable, name};

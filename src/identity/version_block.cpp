@@ -10,7 +10,7 @@ constexpr uint16_t kTypeText = 1;
 
 struct Node {
   size_t key;       // where the key starts
-  size_t value;     // where the value starts
+  size_t value;     // where the value starts: after the key and its padding, wherever the node ends
   size_t children;  // where the first child starts
   size_t end;
   uint16_t value_length;
@@ -44,8 +44,7 @@ bool ReadNode(const unsigned char* block, size_t start, size_t limit, Node* node
   size_t zero = node->key;
   while (node->end - zero >= 2 && Read16(block + zero) != 0) zero += 2;
   node->key_ends = node->end - zero >= 2;
-  // A node without a value or children may stop short of the padding after its key.
-  node->value = Min(Align4(zero + 2), node->end);
+  node->value = Align4(zero + 2);
   const size_t value_bytes = node->is_text ? size_t{node->value_length} * 2 : node->value_length;
   node->children = Min(Align4(node->value + value_bytes), node->end);
   return true;
@@ -84,9 +83,12 @@ bool FindVersionValue(const unsigned char* block, size_t size, const char* const
     }
     node = child;
   }
-  value->data = block + node.value;
+  // The system's lookup hands out where the value starts and its stated length, and its readers
+  // take the value from there, past the node's end if the length says so; never past the block.
+  const size_t start = Min(node.value, size);
+  value->data = block + start;
   value->length = node.value_length;
-  value->room = node.end - node.value;
+  value->room = size - start;
   value->is_text = node.is_text;
   return true;
 }

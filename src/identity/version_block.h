@@ -6,8 +6,9 @@
 
 // A value found in a version block. `length` is what its node states: UTF-16LE code units for a
 // text (a stored terminating zero counted), bytes for any other value. A stated length may reach
-// past the node, as some resource tools write it (bytes counted for characters); `room` is the
-// number of bytes from `data` to the end of the node, which a reader must not pass.
+// past the node, as some resource tools write it (bytes counted for characters), and a node may
+// end before its value does; a reader takes what the length states, as the system's readers do,
+// up to `room`, the number of bytes from `data` to the end of the block, which it must not pass.
 struct VersionValue {
   const unsigned char* data = nullptr;
   size_t length = 0;

@@ -95,6 +95,33 @@ TEST(IdentityCli, BannerWithoutProc) {
   EXPECT_EQ(result.status, 1);
 }
 
+// Without /proc, the path the program was started by may denote something else by the time the
+// usage text is printed: here a FIFO put in its place while the run waited for its input. The
+// banner then shows the defaults, at once, instead of waiting for a writer that never comes.
+TEST(IdentityCli, BannerWithoutProcNeverWaitsOnWhatReplacedTheProgram) {
+  if (IsWindowsTool() || UsingLauncher())
+    GTEST_SKIP() << "a Linux namespace, the program run directly";
+  TempDir dir;
+  std::filesystem::copy_file(ToolPath(), dir.Path("addrpeek"));
+  ASSERT_EQ(chmod(dir.Path("addrpeek").c_str(), 0755), 0);
+  ASSERT_EQ(mkfifo(dir.Path("input").c_str(), 0600), 0);
+  RunOptions options;
+  options.program = "unshare";
+  options.working_directory = dir.path();
+  // Opening the input for writing returns once the program has opened it; the program then
+  // waits for the input's end, which closing it gives.
+  const ToolResult result =
+      RunTool({"--mount", "--propagation", "private", "/bin/sh", "-c",
+               "mount -t tmpfs none /proc && ! test -e /proc/self/exe || exit 99\n"
+               "timeout 20 ./addrpeek input 100 & exec 3>input\n"
+               "mv addrpeek addrpeek.started && mkfifo addrpeek && exec 3>&-\n"
+               "wait $!"},
+              options);
+  if (result.status == 99) GTEST_SKIP() << "the system refuses a mount namespace: " << result.err;
+  EXPECT_EQ(result.out, Usage("", "0") + CrLf("OFFSET 100 TOO HIGH\n\n"));
+  EXPECT_EQ(result.status, 1) << result.err;
+}
+
 // The lines of Wine's trace `err` (in lower case) written by the thread that loaded addrpeek.exe,
 // leaving out what Wine's own helper processes loaded.
 std::string LoadedByTheProgram(std::string err) {

@@ -35,6 +35,10 @@ class InputFile {
     return size_kind_;
   }
 
+  // Opens `name` for reading only if it is a regular file, and without waiting on whatever else
+  // it is (a FIFO without a writer, a device). Returns false, leaving nothing open, otherwise.
+  bool OpenRegularFile(const char* name);
+
   // Moves back to the start, for reading forward. Returns false when the input refuses.
   bool Rewind();
 

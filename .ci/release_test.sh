@@ -61,19 +61,23 @@ facts() {  # Linux target: what its build wrote of names, the version and its em
 facts x86_64
 version=$ADDRPEEK_VERSION
 
-# Every artifact, by name, and nothing else.
+# Every artifact, by name, and nothing else; each package and bill of materials in SHA256SUMS.
 expected=(SHA256SUMS SHA256SUMS.asc addrpeek-release-key.asc repo)
-packages=("addrpeek-$version-win32.zip" "addrpeek-$version-win64.zip")
+summed=()
+for bits in 32 64; do
+  summed+=("addrpeek-$version-win$bits.zip" "addrpeek-$version-win$bits.cdx.json")
+done
 for target in "${targets[@]}"; do
   facts "$target"
-  packages+=("addrpeek_${version}_$ADDRPEEK_DEB_ARCHITECTURE.deb"
-    "addrpeek-$version-1.$ADDRPEEK_RPM_ARCHITECTURE.rpm" "addrpeek-$version-linux-$target.tar.gz")
+  summed+=("addrpeek_${version}_$ADDRPEEK_DEB_ARCHITECTURE.deb"
+    "addrpeek-$version-1.$ADDRPEEK_RPM_ARCHITECTURE.rpm" "addrpeek-$version-linux-$target.tar.gz"
+    "addrpeek-$version-linux-$target.cdx.json")
 done
-expected+=("${packages[@]}")
+expected+=("${summed[@]}")
 [[ $(ls "$dist" | sort) == "$(printf '%s\n' "${expected[@]}" | sort)" ]] ||
   fail "the release holds $(ls "$dist" | tr '\n' ' '), not ${expected[*]}"
-[[ $(cut -d ' ' -f 3 "$dist/SHA256SUMS" | sort) == "$(printf '%s\n' "${packages[@]}" | sort)" ]] ||
-  fail "SHA256SUMS does not list exactly the packages: $(cat "$dist/SHA256SUMS")"
+[[ $(cut -d ' ' -f 3 "$dist/SHA256SUMS" | sort) == "$(printf '%s\n' "${summed[@]}" | sort)" ]] ||
+  fail "SHA256SUMS does not list exactly the packages and bills of materials: $(cat "$dist/SHA256SUMS")"
 
 # Signatures. A download is checked as the README says: the key imported, SHA256SUMS.asc
 # verified, then the sums.
@@ -138,10 +142,45 @@ runs() {  # program, where it came from (the target's facts loaded)
   [[ $got == "$address" ]] || fail "$2: the program printed '$got', not $address"
   tests/hardening_test.sh "$1" >/dev/null || fail "$2: the program is not hardened"
 }
+# What each program links, as the build machine holds it: the musl (Linux) or MinGW-w64 runtime
+# (Windows) package that the build took its files from, and that package's version.
+linked_package() {  # file the linker took
+  dpkg -S "$1" | head -n 1 | cut -d ' ' -f 1 | sed 's/[,:]$//'
+}
+package_version() {  # package[:architecture]
+  dpkg-query -W -f '${Version}' "$1"
+}
+
+# Every bill of materials is valid CycloneDX, by the format's own validator (.ci/sbom, pinned).
+npm ci --prefix .ci/sbom --no-audit --no-fund --silent
+node .ci/sbom/validate.mjs "$dist"/*.cdx.json >/dev/null || fail "an SBOM is not valid CycloneDX"
+# A bill of materials names the program by its hash and each component at the version installed,
+# at the release's time.
+sbom_checks() {  # bill of materials, program, package the runtime came from, its name in the bill
+  python3 - "$@" "$ADDRPEEK_RELEASE_EPOCH" <<'PYTHON' || fail "$1 does not describe $2"
+import hashlib, json, subprocess, sys, time
+bom, program, package, name, epoch = sys.argv[1:]
+data = json.load(open(bom))
+digest = hashlib.sha256(open(program, "rb").read()).hexdigest()
+assert data["metadata"]["component"]["hashes"] == [{"alg": "SHA-256", "content": digest}], "hash"
+assert data["metadata"]["timestamp"] == time.strftime("%Y-%m-%dT%H:%M:%SZ",
+                                                      time.gmtime(int(epoch))), "time"
+version = subprocess.run(["dpkg-query", "-W", "-f", "${Version}", package], capture_output=True,
+                         text=True, check=True).stdout
+found = [c for c in data["components"] if c["name"] == name]
+assert [c["version"] for c in found] == [version], (found, version)
+assert found[0]["purl"].startswith("pkg:deb/debian/" + package.split(":")[0] + "@"), found
+PYTHON
+}
+
 rpm_files=$(printf '%s\n' /usr/bin/addrpeek /usr/share/doc/addrpeek /usr/share/doc/addrpeek/README.md \
-  /usr/share/licenses/addrpeek /usr/share/licenses/addrpeek/LICENSE /usr/share/man/man1/addrpeek.1.gz)
+  /usr/share/licenses/addrpeek /usr/share/licenses/addrpeek/LICENSE \
+  /usr/share/licenses/addrpeek/THIRD-PARTY-NOTICES /usr/share/man/man1/addrpeek.1.gz)
 for target in "${targets[@]}"; do
   facts "$target"
+  musl=$(linked_package "$(realpath "$(dirname "$(grep -m 1 -o '/[^ ]*/libc\.a' \
+    "build/dist-$target/addrpeek.map")")/libc.a")")
+  musl_version=$(package_version "$musl")
   rpm=$dist/addrpeek-$version-1.$ADDRPEEK_RPM_ARCHITECTURE.rpm
   scratch=$work/rpm-root-$target
   # (Debian's rpm says on every install that its own packages come through alien.)
@@ -151,12 +190,22 @@ for target in "${targets[@]}"; do
     { cat "$work/rpm.log" >&2; fail "$rpm does not install"; }
   files=$(rpm --root "$scratch" -ql addrpeek)
   [[ $files == "$rpm_files" ]] || fail "$rpm installs: $files"
-  [[ $(rpm --root "$scratch" -qL addrpeek) == /usr/share/licenses/addrpeek/LICENSE ]] ||
-    fail "$rpm does not mark LICENSE as its licence"
+  [[ $(rpm --root "$scratch" -qL addrpeek) == "$(printf '%s\n' /usr/share/licenses/addrpeek/LICENSE \
+    /usr/share/licenses/addrpeek/THIRD-PARTY-NOTICES)" ]] ||
+    fail "$rpm does not mark LICENSE and THIRD-PARTY-NOTICES as its licence"
+  rpm --root "$scratch" -q --provides addrpeek | grep -qx "bundled(musl) = ${musl_version%-*}" ||
+    fail "$rpm does not provide bundled(musl) = ${musl_version%-*}"
   runs "$scratch/usr/bin/addrpeek" "$rpm"
   rpm --root "$scratch" -e addrpeek 2>/dev/null
   left=$(cd "$scratch" && find usr -path '*addrpeek*' 2>/dev/null || true)
   [[ -z $left ]] || fail "removing $rpm leaves $left"
+
+  deb=$dist/addrpeek_${version}_$ADDRPEEK_DEB_ARCHITECTURE.deb
+  [[ $(dpkg-deb -f "$deb" Built-Using) == "musl (= $musl_version)" ]] ||
+    fail "$deb is not Built-Using: musl (= $musl_version): $(dpkg-deb -f "$deb" Built-Using)"
+  dpkg-deb -x "$deb" "$work/deb-$target"
+  grep -q "^Comment: musl $musl_version, from the Debian package ${musl%%:*}, is" \
+    "$work/deb-$target/usr/share/doc/addrpeek/copyright" || fail "$deb's copyright does not name musl"
 
   tarball=$dist/addrpeek-$version-linux-$target.tar.gz
   unpacked=$work/anywhere-$target
@@ -164,18 +213,39 @@ for target in "${targets[@]}"; do
   tar -xzf "$tarball" -C "$unpacked"
   top=addrpeek-$version-linux-$target
   listed=$(cd "$unpacked" && find . | sort | tr '\n' ' ')
-  [[ $listed == ". ./$top ./$top/LICENSE ./$top/README.md ./$top/addrpeek ./$top/addrpeek.1 " ]] ||
+  [[ $listed == ". ./$top ./$top/LICENSE ./$top/README.md ./$top/THIRD-PARTY-NOTICES ./$top/addrpeek ./$top/addrpeek.1 " ]] ||
     fail "$tarball holds: $(tar -tzf "$tarball" | tr '\n' ' ')"
+  grep -q "^musl $musl_version (MIT)$" "$unpacked/$top/THIRD-PARTY-NOTICES" &&
+    grep -q 'Rich Felker' "$unpacked/$top/THIRD-PARTY-NOTICES" ||
+    fail "$tarball's THIRD-PARTY-NOTICES lacks musl's notice"
   runs "$unpacked/$top/addrpeek" "$tarball"
+  # One program in all three packages, the one its bill of materials describes.
+  cmp -s "$unpacked/$top/addrpeek" "$work/deb-$target/usr/bin/addrpeek" ||
+    fail "the programs of $tarball and $deb differ"
+  sbom_checks "$dist/$top.cdx.json" "$unpacked/$top/addrpeek" "$musl" musl
+done
+for bits in 32 64; do
+  exe=$work/win$bits/addrpeek.exe
+  zip=$dist/addrpeek-$version-win$bits.zip
+  unzip -q -o "$zip" THIRD-PARTY-NOTICES -d "$work/win$bits"
+  runtime=$(linked_package "$(realpath "$(dirname "$(grep -m 1 -o '/[^ (]*/libmingwex\.a' \
+    "build/dist-windows-x$((bits == 64 ? 64 : 86))/addrpeek.map")")/libmingwex.a")")
+  grep -q "^mingw-w64-crt $(package_version "$runtime") (ZPL-2.1)$" \
+    "$work/win$bits/THIRD-PARTY-NOTICES" &&
+    grep -q 'Redistributions in binary form must reproduce' "$work/win$bits/THIRD-PARTY-NOTICES" ||
+    fail "$zip's THIRD-PARTY-NOTICES lacks the MinGW-w64 runtime's notice"
+  sbom_checks "$dist/addrpeek-$version-win$bits.cdx.json" "$exe" "$runtime" mingw-w64-crt
 done
 say "each RPM installs into a scratch root and removes cleanly, each tarball unpacks, and the" \
-  "program works"
+  "program works; every package carries the notices of what its program links, and every" \
+  "program has a valid bill of materials"
 
-# A plain installation: the program, its manual page, the README and the licence.
+# A plain installation: the program, its manual page, the README, the licence and the notices.
 DESTDIR=$work/prefix cmake --install build/dist-x86_64 --prefix /opt/addrpeek >/dev/null
 installed=$(cd "$work/prefix" && find . -type f | sort)
-[[ $installed == "$(printf '%s\n' ./opt/addrpeek/bin/addrpeek ./opt/addrpeek/share/doc/addrpeek/LICENSE \
-  ./opt/addrpeek/share/doc/addrpeek/README.md ./opt/addrpeek/share/man/man1/addrpeek.1.gz)" ]] ||
+doc=./opt/addrpeek/share/doc/addrpeek
+[[ $installed == "$(printf '%s\n' ./opt/addrpeek/bin/addrpeek "$doc/LICENSE" "$doc/README.md" \
+  "$doc/THIRD-PARTY-NOTICES" ./opt/addrpeek/share/man/man1/addrpeek.1.gz)" ]] ||
   fail "cmake --install installs $installed"
 
 .ci/repositories_test.sh "$dist" "$work/gnupg"

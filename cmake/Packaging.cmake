@@ -13,30 +13,39 @@ string(TIMESTAMP ADDRPEEK_RELEASE_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
 string(TIMESTAMP ADDRPEEK_RPM_RELEASE_DATE "%a %b %d %Y" UTC)
 set(ENV{SOURCE_DATE_EPOCH} "${_saved_epoch}")
 
+# What the linker put into the program from outside the project, from its map (see
+# tools/linked_components.py): the notices every package carries, the Debian copyright file's
+# stanzas and Built-Using, the RPM's bundled() provides. Written after each link.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+function(addrpeek_linked_components)
+  set(_out ${PROJECT_BINARY_DIR}/linked)
+  set(_outputs ${_out}/components.json ${_out}/THIRD-PARTY-NOTICES ${_out}/built-using
+    ${_out}/rpm-provides)
+  set(_script ${PROJECT_SOURCE_DIR}/tools/linked_components.py)
+  set(_inputs addrpeek ${_script} ${PROJECT_SOURCE_DIR}/packaging/linked_components.json)
+  set(_debian_copyright "")
+  if(NOT WIN32)
+    set(_head ${PROJECT_BINARY_DIR}/debian/copyright.head)
+    configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/copyright.in ${_head} @ONLY)
+    set(_debian_copyright --debian-copyright ${_head})
+    list(APPEND _outputs ${_out}/copyright)
+    list(APPEND _inputs ${_head})
+  endif()
+  add_custom_command(OUTPUT ${_outputs}
+    COMMAND ${Python3_EXECUTABLE} ${_script} scan $<TARGET_FILE_DIR:addrpeek>/addrpeek.map ${_out}
+            ${_debian_copyright}
+    DEPENDS ${_inputs}
+    COMMENT "Listing the components linked into addrpeek")
+  add_custom_target(linked_components ALL DEPENDS ${_outputs})
+  set(ADDRPEEK_LINKED_DIR ${_out} PARENT_SCOPE)
+endfunction()
+
 # The files a Debian system expects beside a program: the manual page and the changelog
-# compressed, the licence as a machine-readable copyright file, and the reasons lintian is told
-# for the executable's form. All but the manual page are the install component `debian`.
+# compressed, the copyright file, and the reasons lintian is told for the executable's form. All
+# but the manual page are the install component `debian`.
 function(addrpeek_debian_files)
   set(_debian ${PROJECT_SOURCE_DIR}/packaging/debian)
   set(_out ${PROJECT_BINARY_DIR}/debian)
-  # The licence's own text, without its title and copyright line, as a copyright file's
-  # paragraph: each line indented by a blank, an empty line written as " .".
-  file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE _lines)
-  list(FIND _lines "" _first_blank)
-  math(EXPR _first_blank "${_first_blank} + 1")
-  list(SUBLIST _lines ${_first_blank} -1 _lines)
-  list(FIND _lines "" _skip)  # the copyright line and the blank after it
-  math(EXPR _skip "${_skip} + 1")
-  list(SUBLIST _lines ${_skip} -1 _lines)
-  set(ADDRPEEK_LICENSE_TEXT "")
-  foreach(_line IN LISTS _lines)
-    if(_line STREQUAL "")
-      set(_line ".")
-    endif()
-    string(APPEND ADDRPEEK_LICENSE_TEXT " ${_line}\n")
-  endforeach()
-  string(REGEX REPLACE "\n$" "" ADDRPEEK_LICENSE_TEXT "${ADDRPEEK_LICENSE_TEXT}")
-  configure_file(${_debian}/copyright.in ${_out}/copyright @ONLY)
   configure_file(${_debian}/changelog.in ${_out}/changelog @ONLY)
   configure_file(${PROJECT_SOURCE_DIR}/man/addrpeek.1 ${_out}/addrpeek.1 COPYONLY)
   # gzip -n leaves out the name and time, so the same sources give the same package.
@@ -46,8 +55,8 @@ function(addrpeek_debian_files)
     COMMENT "Compressing the changelog and the manual page")
   add_custom_target(debian_files ALL DEPENDS ${_out}/changelog.gz ${_out}/addrpeek.1.gz)
   install(FILES ${_out}/addrpeek.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT addrpeek)
-  install(FILES ${_out}/copyright ${_out}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR}
-    COMPONENT debian EXCLUDE_FROM_ALL)
+  install(FILES ${ADDRPEEK_LINKED_DIR}/copyright ${_out}/changelog.gz
+    DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
   if(ADDRPEEK_STATIC)
     install(FILES ${_debian}/lintian-overrides
       DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME addrpeek
@@ -80,17 +89,20 @@ ADDRPEEK_EMULATOR=(${_emulator})
 ")
 endfunction()
 
-# What `cmake --install` puts in the prefix: the program, its manual page, the README and the
-# licence. The Debian package takes all but the licence, whose text its copyright file holds, and
-# adds the files of the component `debian`, which only it installs.
+# What `cmake --install` puts in the prefix: the program, its manual page, the README, the
+# licence and the notices of what the program links. The Debian package takes all but the licence
+# and the notices, which its copyright file holds, and adds the files of the component `debian`,
+# which only it installs.
+addrpeek_linked_components()
 if(WIN32)
-  # The ZIP holds the program at its top, beside the README and the licence.
+  # The ZIP holds the program at its top, beside the README, the licence and the notices.
   install(TARGETS addrpeek RUNTIME DESTINATION .)
-  install(FILES README.md LICENSE DESTINATION .)
+  install(FILES README.md LICENSE ${ADDRPEEK_LINKED_DIR}/THIRD-PARTY-NOTICES DESTINATION .)
 else()
   install(TARGETS addrpeek RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT addrpeek)
   install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT addrpeek)
-  install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT license)
+  install(FILES LICENSE ${ADDRPEEK_LINKED_DIR}/THIRD-PARTY-NOTICES
+    DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT license)
 endif()
 
 set(CPACK_PACKAGE_NAME addrpeek)

@@ -77,8 +77,8 @@ int Run(int argc, char* const* argv) {
   AddressBytes bytes;
   switch (ReadAddressBytes(&file, offset, &bytes)) {
     case ReadOutcome::kOffsetTooHigh: {
-      char value[16];
-      (void)snprintf(value, sizeof value, "%i", static_cast<int>(offset));
+      char value[kOffsetTextLength + 1];
+      FormatOffset(offset, value);
       PrintUsage();
       PrintMessage("OFFSET ", value, " TOO HIGH\n\n");
       return kExitFailure;

@@ -72,3 +72,19 @@ int32_t ParseOffset(const char* text) {
   if (value > kMaxNegativeMagnitude) return kOffsetInvalid;
   return static_cast<int32_t>(0u - value);
 }
+
+void FormatOffset(int32_t offset, char (&text)[kOffsetTextLength + 1]) {
+  // The digits go in from the end; the magnitude of the most negative value fits in 32 bits.
+  char digits[kOffsetTextLength];
+  size_t count = 0;
+  uint32_t magnitude =
+      offset < 0 ? 0u - static_cast<uint32_t>(offset) : static_cast<uint32_t>(offset);
+  do {
+    digits[count++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  char* out = text;
+  if (offset < 0) *out++ = '-';
+  while (count > 0) *out++ = digits[--count];
+  *out = '\0';
+}

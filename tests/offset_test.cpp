@@ -1,9 +1,11 @@
-// Offset conversion: every form of the argument, its limits, and what makes it invalid.
+// Offset conversion: every form of the argument, its limits, and what makes it invalid; and the
+// decimal text of an offset for the messages.
 #include "offset.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -85,6 +87,28 @@ TEST(ParseOffset, ConvertsOrRefusesEachForm) {
   };
   for (const OffsetCase& c : cases) {
     EXPECT_EQ(ParseOffset(c.text.c_str()), c.expected) << "text: \"" << c.text << "\"";
+  }
+}
+
+TEST(FormatOffset, WritesTheDecimalValueWithItsSign) {
+  const std::pair<int32_t, std::string> cases[] = {
+      {0, "0"},
+      {7, "7"},
+      {-7, "-7"},
+      {9, "9"},
+      {10, "10"},
+      {-10, "-10"},
+      {16, "16"},
+      {1000000000, "1000000000"},
+      {1999999999, "1999999999"},
+      {2147483647, "2147483647"},
+      {-2147483647, "-2147483647"},
+      {INT32_MIN, "-2147483648"},
+  };
+  for (const auto& [offset, expected] : cases) {
+    char text[kOffsetTextLength + 1];
+    FormatOffset(offset, text);
+    EXPECT_EQ(std::string(text), expected) << offset;
   }
 }
 

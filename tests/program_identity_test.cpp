@@ -106,6 +106,8 @@ TEST(IdentityFromVersionBlock, TakesEachFieldFromTheStringTableOrKeepsItsDefault
        EndingAt(Block({{"ProductVersion", "1.1"}}), 40), "", "1.1"},
       {"a text that the block's end cuts before its zero",
        CutInsideTheVersion(Block({{"ProductVersion", "1.1.0.0"}}), 3), "", "1.1"},
+      {"a text that would start where the block ends",
+       CutInsideTheVersion(Block({{"ProductVersion", "1.1.0.0"}}), 0), "", ""},
       {"characters beyond ASCII, in UTF-8", Block({{"ProductName", "Caf\xE9"}}), "Caf\xC3\xA9",
        "0"},
       // Only a whole unit of zero ends a text: U+0100 has a zero low byte, U+4E00 too.

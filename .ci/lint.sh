@@ -35,8 +35,8 @@ while read -r dir; do tidy_options+=("--extra-arg=-isystem$dir"); done < <(
     sed -n '/#include <...> search starts here:/,/End of search list\./{/^ /s/^ //p}')
 tidy build/windows-x86 "${windows[@]}"
 
-# The manual page renders without a warning.
-warnings=$(groff -ww -z -man man/addrpeek.1 2>&1)
+# The manual page, as the build fills it in, renders without a warning.
+warnings=$(groff -ww -z -man build/dev/debian/addrpeek.1 2>&1)
 [[ -z $warnings ]] || { echo "$warnings" >&2; exit 1; }
 echo "lint: ${#all[@]} files formatted," \
   "$((${#posix[@]} + ${#windows[@]} + ${#fuzzers[@]} + ${#bench[@]})) sources lint-clean"

@@ -13,6 +13,7 @@
 # The Windows programs it signs stay in build/dist-windows-*/, where CI's Wine suites take them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source .ci/package_checks.sh
 export LC_ALL=C
 root=$PWD
 fail() { echo "release_test: $*" >&2; exit 1; }
@@ -53,10 +54,8 @@ last=$(tail -n 1 "$work/release.log")
   fail "the release does not say that it is signed: $last"
 
 targets=(x86_64 i686 aarch64 armhf)
-facts() {  # Linux target: what its build wrote of names, the version and its emulator
-  ADDRPEEK_EMULATOR=()
-  # shellcheck source=/dev/null
-  source "build/dist-$1/release.sh"
+facts() {  # Linux target
+  build_facts "build/dist-$1"
 }
 facts x86_64
 version=$ADDRPEEK_VERSION
@@ -129,9 +128,7 @@ rpmlint_report=$(HOME=$work/home rpmlint -c packaging/rpm/rpmlint.toml -r packag
   "$dist"/*.rpm 2>&1) || fail "rpmlint: $rpmlint_report"
 [[ $rpmlint_report == *" 0 errors, 0 warnings, 0 badness"* ]] || fail "rpmlint: $rpmlint_report"
 for deb in "$dist"/*.deb; do
-  report=$(lintian --fail-on error,warning "$deb" 2>&1) || fail "lintian on $deb: $report"
-  report=$(grep -v '^running with root privileges' <<<"$report" || true)
-  [[ -z $report ]] || fail "lintian on $deb: $report"
+  lintian_silent "$deb" || fail "lintian is not silent"
 done
 say "rpmlint and lintian are silent on every package"
 
@@ -140,6 +137,7 @@ runs() {  # program, where it came from (the target's facts loaded)
   local got
   got=$("${ADDRPEEK_EMULATOR[@]}" "$1" "$sample" 16) || fail "$2: the program failed"
   [[ $got == "$address" ]] || fail "$2: the program printed '$got', not $address"
+  static_on_musl "$1" || fail "$2: the program is not static on musl"
   tests/hardening_test.sh "$1" >/dev/null || fail "$2: the program is not hardened"
 }
 # What each program links, as the build machine holds it: the musl (Linux) or MinGW-w64 runtime

@@ -1,4 +1,6 @@
-# The static Linux program on musl: the same compiler, pointed at musl's headers, start files and
+# The static Linux program: on musl where it is installed, on glibc otherwise, hardened alike.
+#
+# On musl it is built by the same compiler, pointed at musl's headers, start files and
 # C library by the specs file that Debian's musl packages install (musl-tools, and musl-dev for
 # other architectures). The tool needs nothing of libstdc++ beyond header templates (it allocates
 # with malloc and throws nothing), so libstdc++'s headers are used and its library is never
@@ -30,8 +32,14 @@ else()
   set(_musl_package "musl-tools and musl-dev for the target's architecture")
 endif()
 
+# A static program without sanitizers: the kind that ships, hardened alike on either C library.
+set(ADDRPEEK_STATIC_LINUX OFF)
+if(ADDRPEEK_STATIC AND NOT CMAKE_CXX_FLAGS MATCHES "sanitize")
+  set(ADDRPEEK_STATIC_LINUX ON)
+endif()
+
 set(ADDRPEEK_USE_MUSL OFF)
-if(WIN32 OR NOT ADDRPEEK_STATIC OR ADDRPEEK_MUSL STREQUAL "OFF" OR CMAKE_CXX_FLAGS MATCHES "sanitize")
+if(NOT ADDRPEEK_STATIC_LINUX OR ADDRPEEK_MUSL STREQUAL "OFF")
   # The program is built on the system's own C library.
 elseif(EXISTS ${ADDRPEEK_MUSL_SPECS} AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   set(ADDRPEEK_USE_MUSL ON)
@@ -89,20 +97,25 @@ function(addrpeek_musl_code target)
   target_link_options(${target} PRIVATE -static -specs=${ADDRPEEK_MUSL_SPECS} LINKER:--build-id)
 endfunction()
 
-# Hardens `target`, built on musl, as distributions build their own programs: code that can run at
-# any address, a stack protector in every function with an array or an address taken, and, for an
-# executable, a static-pie link whose file marks its relocated data to be made read-only at start
-# (full RELRO; musl's start-up does not act on the mark) and a stack that cannot execute.
-# FIXED_ADDRESS links the same code at a fixed address instead, for the benchmark's comparison.
-function(addrpeek_musl_hardening target)
-  cmake_parse_arguments(PARSE_ARGV 1 _arg FIXED_ADDRESS "" "")
+# Hardens `target`, a static program or its code, as distributions build their own programs: code
+# that can run at any address, a stack protector in every function with an array or an address
+# taken, and, for an executable, a static-pie link whose file marks its relocated data to be made
+# read-only at start (full RELRO) and a stack that cannot execute. MUSL links on musl, whose
+# start-up, unlike glibc's, does not act on the RELRO mark; FIXED_ADDRESS links the same code at a
+# fixed address instead, for the benchmark's comparison.
+function(addrpeek_static_hardening target)
+  cmake_parse_arguments(PARSE_ARGV 1 _arg "MUSL;FIXED_ADDRESS" "" "")
   target_compile_options(${target} PRIVATE -fPIE -fstack-protector-strong)
   get_target_property(_type ${target} TYPE)
   if(NOT _type STREQUAL "EXECUTABLE")
     return()
   endif()
-  if(NOT _arg_FIXED_ADDRESS)
+  if(_arg_FIXED_ADDRESS)
+    target_link_options(${target} PRIVATE -static)
+  elseif(_arg_MUSL)
     target_link_options(${target} PRIVATE -specs=${ADDRPEEK_STATIC_PIE_SPECS})
+  else()
+    target_link_options(${target} PRIVATE -static-pie)
   endif()
   target_link_options(${target} PRIVATE LINKER:-z,relro,-z,now,-z,noexecstack)
 endfunction()

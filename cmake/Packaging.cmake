@@ -6,10 +6,11 @@ include(GNUInstallDirs)
 # The release's time: every file in every package carries it, so that the same sources give the
 # same bytes whenever and wherever they are built. SOURCE_DATE_EPOCH, when set, takes its place.
 set(ADDRPEEK_RELEASE_EPOCH 1797336000)
-# The same moment as the Debian and RPM changelogs write it.
+# The same moment as the Debian and RPM changelogs and the manual page write it.
 set(_saved_epoch "$ENV{SOURCE_DATE_EPOCH}")
 set(ENV{SOURCE_DATE_EPOCH} ${ADDRPEEK_RELEASE_EPOCH})
 string(TIMESTAMP ADDRPEEK_RELEASE_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
+string(TIMESTAMP ADDRPEEK_RELEASE_DAY "%Y-%m-%d" UTC)
 string(TIMESTAMP ADDRPEEK_RPM_RELEASE_DATE "%a %b %d %Y" UTC)
 set(ENV{SOURCE_DATE_EPOCH} "${_saved_epoch}")
 
@@ -17,14 +18,16 @@ set(ENV{SOURCE_DATE_EPOCH} "${_saved_epoch}")
 # tools/linked_components.py): the notices every package carries, the Debian copyright file's
 # stanzas and Built-Using, the RPM's bundled() provides. Written after each link.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
+# With DEBIAN_COPYRIGHT, it writes the Debian copyright file too.
 function(addrpeek_linked_components)
+  cmake_parse_arguments(PARSE_ARGV 0 _arg DEBIAN_COPYRIGHT "" "")
   set(_out ${PROJECT_BINARY_DIR}/linked)
   set(_outputs ${_out}/components.json ${_out}/THIRD-PARTY-NOTICES ${_out}/built-using
     ${_out}/rpm-provides)
   set(_script ${PROJECT_SOURCE_DIR}/tools/linked_components.py)
   set(_inputs addrpeek ${_script} ${PROJECT_SOURCE_DIR}/packaging/linked_components.json)
   set(_debian_copyright "")
-  if(NOT WIN32)
+  if(_arg_DEBIAN_COPYRIGHT)
     set(_head ${PROJECT_BINARY_DIR}/debian/copyright.head)
     configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/copyright.in ${_head} @ONLY)
     set(_debian_copyright --debian-copyright ${_head})
@@ -37,8 +40,8 @@ function(addrpeek_linked_components)
     DEPENDS ${_inputs}
     COMMENT "Listing the components linked into addrpeek")
   add_custom_target(linked_components ALL DEPENDS ${_outputs})
-  set(ADDRPEEK_LINKED_DIR ${_out} PARENT_SCOPE)
 endfunction()
+set(ADDRPEEK_LINKED_DIR ${PROJECT_BINARY_DIR}/linked)
 
 # The files a Debian system expects beside a program: the manual page and the changelog
 # compressed, the copyright file, and the reasons lintian is told for the executable's form. All
@@ -47,7 +50,7 @@ function(addrpeek_debian_files)
   set(_debian ${PROJECT_SOURCE_DIR}/packaging/debian)
   set(_out ${PROJECT_BINARY_DIR}/debian)
   configure_file(${_debian}/changelog.in ${_out}/changelog @ONLY)
-  configure_file(${PROJECT_SOURCE_DIR}/man/addrpeek.1 ${_out}/addrpeek.1 COPYONLY)
+  configure_file(${PROJECT_SOURCE_DIR}/man/addrpeek.1.in ${_out}/addrpeek.1 @ONLY)
   # gzip -n leaves out the name and time, so the same sources give the same package.
   add_custom_command(OUTPUT ${_out}/changelog.gz ${_out}/addrpeek.1.gz
     COMMAND gzip -9nkf ${_out}/changelog ${_out}/addrpeek.1
@@ -89,22 +92,6 @@ ADDRPEEK_EMULATOR=(${_emulator})
 ")
 endfunction()
 
-# What `cmake --install` puts in the prefix: the program, its manual page, the README, the
-# licence and the notices of what the program links. The Debian package takes all but the licence
-# and the notices, which its copyright file holds, and adds the files of the component `debian`,
-# which only it installs.
-addrpeek_linked_components()
-if(WIN32)
-  # The ZIP holds the program at its top, beside the README, the licence and the notices.
-  install(TARGETS addrpeek RUNTIME DESTINATION .)
-  install(FILES README.md LICENSE ${ADDRPEEK_LINKED_DIR}/THIRD-PARTY-NOTICES DESTINATION .)
-else()
-  install(TARGETS addrpeek RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT addrpeek)
-  install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT addrpeek)
-  install(FILES LICENSE ${ADDRPEEK_LINKED_DIR}/THIRD-PARTY-NOTICES
-    DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT license)
-endif()
-
 set(CPACK_PACKAGE_NAME addrpeek)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The addrpeek developers")
@@ -116,16 +103,19 @@ image, an EEPROM dump, a capture) and prints them as a hardware address such
 as 00:1A:2B:3C:4D:5E, or a usage text and one message with exit status 1.
 Made for scripts.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
-# The Windows programs are stripped as they are linked (see CMakeLists.txt).
-if(NOT WIN32)
-  set(CPACK_STRIP_FILES ON)
-endif()
 # cpack reads this when it runs: it supplies the release's time where SOURCE_DATE_EPOCH is unset.
 configure_file(${PROJECT_SOURCE_DIR}/packaging/cpack_options.cmake.in
   ${PROJECT_BINARY_DIR}/cpack_options.cmake @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/cpack_options.cmake)
 
+# What `cmake --install` puts in the prefix: the program, its manual page, the README, the
+# licence and the notices of what the program links; and the package each system takes it in.
 if(WIN32)
+  # A ZIP with the program at its top, beside the README, the licence and the notices. The
+  # program is stripped as it is linked.
+  addrpeek_linked_components()
+  install(TARGETS addrpeek RUNTIME DESTINATION .)
+  install(FILES README.md LICENSE ${ADDRPEEK_LINKED_DIR}/THIRD-PARTY-NOTICES DESTINATION .)
   set(CPACK_GENERATOR ZIP)
   if(CMAKE_SIZEOF_VOID_P EQUAL 8)
     set(CPACK_SYSTEM_NAME win64)
@@ -134,6 +124,14 @@ if(WIN32)
   endif()
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 else()
+  # The Debian package takes all but the licence and the notices, which its copyright file holds,
+  # and adds the files of the component `debian`, which only it installs.
+  addrpeek_linked_components(DEBIAN_COPYRIGHT)
+  install(TARGETS addrpeek RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT addrpeek)
+  install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT addrpeek)
+  install(FILES LICENSE ${ADDRPEEK_LINKED_DIR}/THIRD-PARTY-NOTICES
+    DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT license)
+  set(CPACK_STRIP_FILES ON)
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)

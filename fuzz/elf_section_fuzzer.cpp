@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "identity/elf_section.h"
+#include "base/elf_section.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
-// Fuzzer for the version block lookup: arbitrary blocks and key paths. The first input byte gives
-// the length of the key path that follows, its keys separated by backslashes; the block is the
-// rest. Whatever is found must lie in the block; the sanitizers catch any read outside it.
+// Fuzzer for the version block lookup and the identity read from it: arbitrary blocks and key
+// paths. The first input byte gives the length of the key path that follows, its keys separated by
+// backslashes; the block is the rest. Whatever is found must lie in the block, and the identity is
+// read from every block; the sanitizers catch any read outside it.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "base/version_block.h"
 #include "identity/program_identity.h"
-#include "identity/version_block.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
@@ -37,11 +38,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   memcpy(block.get(), data + 1 + path_length, block_size);
 
   VersionValue value;
-  if (FindVersionValue(block.get(), block_size, path.data(), path.size(), &value)) {
-    if (value.data < block.get() || value.data + value.room > block.get() + block_size) abort();
-    // The identity reads a text up to its node's end and no further.
-    const ProgramIdentity identity = IdentityFromVersionBlock(block.get(), block_size);
-    (void)identity;
+  if (FindVersionValue(block.get(), block_size, path.data(), path.size(), &value) &&
+      (value.data < block.get() || value.data + value.room != block.get() + block_size)) {
+    abort();
+  }
+  // Its texts are read up to their stated lengths, their first zeros or the block's end: at most
+  // a UTF-16 unit for every two bytes, three bytes of UTF-8 each.
+  const ProgramIdentity identity = IdentityFromVersionBlock(block.get(), block_size);
+  const size_t longest = block_size / 2 * 3 + 1;  // "0", the default, from any block
+  if (strlen(identity.product_name) > longest || strlen(identity.product_version) > longest) {
+    abort();
   }
   return 0;
 }

@@ -14,14 +14,14 @@ ReadOutcome ReadForward(InputFile* file, uint32_t offset, AddressBytes* bytes) {
   uint32_t remaining = offset;
   while (remaining > 0) {
     const ptrdiff_t got = file->Read(scratch, remaining < kSkipChunk ? remaining : kSkipChunk);
-    if (got < 0) return ReadOutcome::kShortRead;
+    if (got < 0) return ReadOutcome::kReadFailed;
     if (got == 0) return ReadOutcome::kOffsetTooHigh;
     remaining -= static_cast<uint32_t>(got);
   }
   size_t taken = 0;
   while (taken < kAddressLength) {
     const ptrdiff_t got = file->Read(bytes->data() + taken, kAddressLength - taken);
-    if (got < 0) return ReadOutcome::kShortRead;
+    if (got < 0) return ReadOutcome::kReadFailed;
     if (got == 0) return ReadOutcome::kOffsetTooHigh;
     taken += static_cast<size_t>(got);
   }
@@ -33,30 +33,27 @@ ReadOutcome ReadForward(InputFile* file, uint32_t offset, AddressBytes* bytes) {
 ReadOutcome ReadAddressBytes(InputFile* file, int32_t offset, AddressBytes* bytes) {
   bytes->fill(0);
 
-  // The size the system reports: 0 for input that cannot seek.
   uint64_t size64 = 0;
   const InputSize measured = file->Size(&size64);
-  if (measured == InputSize::kFailed) return ReadOutcome::kShortRead;
+  if (measured == InputSize::kFailed) return ReadOutcome::kReadFailed;
   const bool seekable = measured == InputSize::kKnown;
   const uint32_t size =
       size64 > kMaxSize32 ? static_cast<uint32_t>(kMaxSize32) : static_cast<uint32_t>(size64);
-  // offset + 6 in 32 bits: a negative offset wraps to a large unsigned end, or from -6 to -2 to
-  // a small one.
   const uint32_t address_end =
       static_cast<uint32_t>(offset) + static_cast<uint32_t>(kAddressLength);
-  // A negative offset reads nothing, from any kind of input: the size test alone picks its
-  // outcome. (Some devices, /dev/zero among them, would seek there and read.)
-  if (offset < 0) return size < address_end ? ReadOutcome::kOffsetTooHigh : ReadOutcome::kShortRead;
+  // Some devices, /dev/zero among them, would seek to a negative offset and read there.
+  if (offset < 0)
+    return size < address_end ? ReadOutcome::kOffsetTooHigh : ReadOutcome::kReadFailed;
 
   if (!seekable) return ReadForward(file, static_cast<uint32_t>(offset), bytes);
   if (size < address_end) {
     // Files of /proc and some devices report no size and still hold data: read them forward.
     if (size != 0) return ReadOutcome::kOffsetTooHigh;
-    if (!file->Rewind()) return ReadOutcome::kShortRead;
+    if (!file->Rewind()) return ReadOutcome::kReadFailed;
     return ReadForward(file, static_cast<uint32_t>(offset), bytes);
   }
   if (!file->ReadAt(static_cast<uint64_t>(offset), bytes->data(), kAddressLength)) {
-    return ReadOutcome::kShortRead;
+    return ReadOutcome::kReadFailed;
   }
   return ReadOutcome::kRead;
 }

@@ -14,16 +14,16 @@ constexpr size_t kAddressTextLength = kAddressLength * 3 - 1;
 using AddressBytes = std::array<unsigned char, kAddressLength>;
 
 enum class ReadOutcome {
-  kOffsetTooHigh,  // the file ends before offset + 6
-  kShortRead,      // the six bytes at the offset could not be read
+  kOffsetTooHigh,  // the input ends before offset + 6
+  kReadFailed,     // the size or the six bytes could not be read, or the offset is negative
   kRead,           // `bytes` holds the address
 };
 
-// Reads the six bytes at `offset` of the open `file` into `bytes` (zeroed first). The size
-// test compares 32-bit unsigned values, offset + 6 wrapping, with sizes of 4 GiB and more counted
-// as 0xFFFFFFFF and input that cannot seek counted as size 0. A negative offset never reads: the
-// size test alone gives kOffsetTooHigh (the wrapped end lies past the size) or kShortRead. Input
-// that cannot seek, or reports a size of 0, is read forward to the offset.
+// Reads the six bytes at `offset` of the open `file` into `bytes` (zeroed first). The size test
+// compares 32-bit unsigned values: offset + 6, wrapping, against the size, with sizes of 4 GiB
+// and more counted as 0xFFFFFFFF and input that cannot seek as 0. A negative offset never reads
+// anything: the size test alone gives kOffsetTooHigh (the wrapped end lies past the size) or
+// kReadFailed. Input that cannot seek, or reports a size of 0, is read forward to the offset.
 ReadOutcome ReadAddressBytes(InputFile* file, int32_t offset, AddressBytes* bytes);
 
 // Writes the address as "00:1A:2B:3C:4D:5E" into `text`, zero-terminated, in file order.

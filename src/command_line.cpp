@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "wtf8.h"
+#include "base/wtf8.h"
 
 CommandLine::CommandLine(int argc, const char16_t* const* argv) {
   if (argv == nullptr || argc < 1) return;

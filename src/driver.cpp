@@ -83,7 +83,7 @@ int Run(int argc, char* const* argv) {
       PrintMessage("OFFSET ", value, " TOO HIGH\n\n");
       return kExitFailure;
     }
-    case ReadOutcome::kShortRead:
+    case ReadOutcome::kReadFailed:
       PrintMessage("ERROR reading ", file_name, "\n\n");
       return kExitFailure;
     case ReadOutcome::kRead:
@@ -96,9 +96,9 @@ int Run(int argc, char* const* argv) {
 }  // namespace
 
 int RunAddrpeek(const CommandLine& command_line) {
-  ReportFailedWritesAsErrors();
-  // Standard output is written once, at the end: a buffer of our own spares the C library the
-  // look at what standard output is that it takes before choosing one.
+  IgnoreSignalsOfFailedWrites();
+  // A buffer of our own spares the C library the look at what standard output is that it takes
+  // before choosing one, and holds all that most runs print until the end.
   static char output_buffer[BUFSIZ];
   (void)setvbuf(stdout, output_buffer, _IOFBF, sizeof output_buffer);
   const int status = Run(command_line.count(), command_line.arguments());

@@ -38,9 +38,9 @@ TEST(ReadAddressBytes, ReadsOnlyWhenTheWholeAddressLiesInTheFile) {
       {21, 16, ReadOutcome::kOffsetTooHigh, ""},
       {256, 2147483647, ReadOutcome::kOffsetTooHigh, ""},
       // Negative offsets: the 32-bit sum wraps; those that pass the size test cannot seek.
-      {4, -2, ReadOutcome::kShortRead, ""},
+      {4, -2, ReadOutcome::kReadFailed, ""},
       {3, -2, ReadOutcome::kOffsetTooHigh, ""},
-      {0, -6, ReadOutcome::kShortRead, ""},
+      {0, -6, ReadOutcome::kReadFailed, ""},
       {256, -7, ReadOutcome::kOffsetTooHigh, ""},
       {256, INT32_MIN, ReadOutcome::kOffsetTooHigh, ""},
   };
@@ -56,17 +56,6 @@ TEST(ReadAddressBytes, ReadsOnlyWhenTheWholeAddressLiesInTheFile) {
     // Bytes that were not read are zeros, whatever the buffer held.
     EXPECT_EQ(Text(bytes), outcome == ReadOutcome::kRead ? c.address : "00:00:00:00:00:00");
   }
-}
-
-TEST(InputFile, OpensFilesButNotDirectoriesOrMissingNames) {
-  TempDir dir;
-  const std::string path = dir.Write("input.bin", Bytes(6));
-  InputFile file;
-  EXPECT_TRUE(file.Open(path.c_str()));
-  InputFile missing;
-  EXPECT_FALSE(missing.Open(dir.Path("missing").c_str()));
-  InputFile directory;
-  EXPECT_FALSE(directory.Open(dir.Path("").c_str()));
 }
 
 TEST(FormatAddress, WritesUpperCasePairsWithLeadingZeros) {

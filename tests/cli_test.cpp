@@ -21,13 +21,6 @@
 
 namespace {
 
-const std::string kAddress("\x00\x1A\x2B\x3C\x4D\x5E", 6);
-const std::string kAddressText = "00:1A:2B:3C:4D:5E";
-
-std::string Filler(size_t count) {
-  return std::string(count, '\xEE');
-}
-
 struct Outcome {
   std::string what;
   std::vector<std::string> args;
@@ -44,19 +37,15 @@ void ExpectOutcomes(const std::vector<Outcome>& outcomes) {
   }
 }
 
-std::string NoFile(const std::string& name) {
-  return Usage() + CrLf("FILE " + name + " DON'T EXIST\n\n");
-}
-
 class CliTest : public testing::Test {
  protected:
   TempDir dir_;
-  const std::string mac_ = dir_.Write("mac.bin", Filler(16) + kAddress + Filler(234));
+  const std::string mac_ = dir_.Write("mac.bin", AddressFile() + Filler(234));
 };
 
 TEST_F(CliTest, EachOutcomePrintsItsTextAndStatus) {
   const std::string short21 = dir_.Write("short21.bin", Filler(21));
-  const std::string last22 = dir_.Write("last22.bin", Filler(16) + kAddress);
+  const std::string last22 = dir_.Write("last22.bin", AddressFile());
   const std::string six = dir_.Write("six.bin", std::string("\x00\x0A\xFF\x10\x09\xA0", 6));
   const std::string empty = dir_.Write("empty.bin", "");
   const std::string missing = dir_.Path("missing.bin");
@@ -70,15 +59,12 @@ TEST_F(CliTest, EachOutcomePrintsItsTextAndStatus) {
       {"directory", {dir_.path(), "16"}, NoFile(dir_.path()), 1},
       {"missing file and bad offset", {missing, "abc"}, NoFile(missing), 1},
       {"wildcard name", {dir_.Path("ma?.bin"), "16"}, NoFile(dir_.Path("ma?.bin")), 1},
-      {"bad offset", {mac_, "abc"}, usage + CrLf("OFFSET abc BAD\n\n"), 1},
-      {"empty offset", {mac_, ""}, usage + CrLf("OFFSET  BAD\n\n"), 1},
-      {"offset -1", {mac_, "-1"}, usage + CrLf("OFFSET -1 BAD\n\n"), 1},
-      {"hexadecimal -1", {mac_, "$FFFFFFFF"}, usage + CrLf("OFFSET $FFFFFFFF BAD\n\n"), 1},
-      {"offset too high, shown in decimal",
-       {short21, "0x10"},
-       usage + CrLf("OFFSET 16 TOO HIGH\n\n"),
-       1},
-      {"0 on an empty file", {empty, "0"}, usage + CrLf("OFFSET 0 TOO HIGH\n\n"), 1},
+      {"bad offset", {mac_, "abc"}, BadOffset("abc"), 1},
+      {"empty offset", {mac_, ""}, BadOffset(""), 1},
+      {"offset -1", {mac_, "-1"}, BadOffset("-1"), 1},
+      {"hexadecimal -1", {mac_, "$FFFFFFFF"}, BadOffset("$FFFFFFFF"), 1},
+      {"offset too high, shown in decimal", {short21, "0x10"}, TooHigh("16"), 1},
+      {"0 on an empty file", {empty, "0"}, TooHigh("0"), 1},
       {"address", {mac_, "16"}, kAddressText, 0},
       {"hexadecimal offset", {mac_, "$10"}, kAddressText, 0},
       {"address at the very end", {last22, "16"}, kAddressText, 0},
@@ -88,7 +74,7 @@ TEST_F(CliTest, EachOutcomePrintsItsTextAndStatus) {
 
 TEST_F(CliTest, HostileInputGetsItsExactMessage) {
   const std::string directives = dir_.Path("%s%n%x %d.bin");
-  const std::string spaced = dir_.Write("with space.bin", Filler(16) + kAddress);
+  const std::string spaced = dir_.Write("with space.bin", AddressFile());
   const std::string too_long = dir_.Path(std::string(5000, 'n'));
   const std::string loop = dir_.Path("loop");
   ASSERT_EQ(symlink("loop", loop.c_str()), 0);
@@ -105,22 +91,13 @@ TEST_F(CliTest, HostileInputGetsItsExactMessage) {
       {"trailing slash on a file", {mac_ + "/", "16"}, NoFile(mac_ + "/"), 1},
       {"a dash is a name like any other", {"-", "16"}, NoFile("-"), 1},
       {"leading blanks", {mac_, "  16"}, kAddressText, 0},
-      {"trailing blank", {mac_, "16 "}, usage + CrLf("OFFSET 16  BAD\n\n"), 1},
-      {"printf directives in an offset", {mac_, "%s%n"}, usage + CrLf("OFFSET %s%n BAD\n\n"), 1},
-      {"largest offset", {mac_, "2147483647"}, usage + CrLf("OFFSET 2147483647 TOO HIGH\n\n"), 1},
-      {"one past it", {mac_, "2147483648"}, usage + CrLf("OFFSET 2147483648 BAD\n\n"), 1},
-      {"smallest offset",
-       {mac_, "-2147483648"},
-       usage + CrLf("OFFSET -2147483648 TOO HIGH\n\n"),
-       1},
-      {"hexadecimal reads as negative",
-       {mac_, "$80000000"},
-       usage + CrLf("OFFSET -2147483648 TOO HIGH\n\n"),
-       1},
-      {"nine hexadecimal digits",
-       {mac_, "$100000000"},
-       usage + CrLf("OFFSET $100000000 BAD\n\n"),
-       1},
+      {"trailing blank", {mac_, "16 "}, BadOffset("16 "), 1},
+      {"printf directives in an offset", {mac_, "%s%n"}, BadOffset("%s%n"), 1},
+      {"largest offset", {mac_, "2147483647"}, TooHigh("2147483647"), 1},
+      {"one past it", {mac_, "2147483648"}, BadOffset("2147483648"), 1},
+      {"smallest offset", {mac_, "-2147483648"}, TooHigh("-2147483648"), 1},
+      {"hexadecimal reads as negative", {mac_, "$80000000"}, TooHigh("-2147483648"), 1},
+      {"nine hexadecimal digits", {mac_, "$100000000"}, BadOffset("$100000000"), 1},
   });
 }
 
@@ -135,10 +112,7 @@ TEST_F(CliTest, FilesThatReportNoSizeAreReadForward) {
                  byte(3), byte(4), byte(5));
   ExpectOutcomes({
       {"/proc/version at 0", {"/proc/version", "0"}, first, 0},
-      {"/proc/version past its data",
-       {"/proc/version", "100000"},
-       Usage() + CrLf("OFFSET 100000 TOO HIGH\n\n"),
-       1},
+      {"/proc/version past its data", {"/proc/version", "100000"}, TooHigh("100000"), 1},
       // The memory of the reading process, from address 0, which is never mapped: every read
       // fails, whether it takes the address itself or skips towards it.
       {"/proc/self/mem at 0", {"/proc/self/mem", "0"}, CrLf("ERROR reading /proc/self/mem\n\n"), 1},
@@ -146,7 +120,7 @@ TEST_F(CliTest, FilesThatReportNoSizeAreReadForward) {
        {"/proc/self/mem", "16"},
        CrLf("ERROR reading /proc/self/mem\n\n"),
        1},
-      {"/dev/null", {"/dev/null", "0"}, Usage() + CrLf("OFFSET 0 TOO HIGH\n\n"), 1},
+      {"/dev/null", {"/dev/null", "0"}, TooHigh("0"), 1},
       {"/dev/zero", {"/dev/zero", "16"}, "00:00:00:00:00:00", 0},
   });
 }
@@ -251,11 +225,7 @@ TEST_F(CliTest, InputThatCannotSeekIsReadForward) {
        kAddressText,
        0},
       {"skipped data in pieces", {Filler(5), Filler(11) + kAddress}, "16", kAddressText, 0},
-      {"data ends before the address",
-       {Filler(20)},
-       "16",
-       Usage() + CrLf("OFFSET 16 TOO HIGH\n\n"),
-       1},
+      {"data ends before the address", {Filler(20)}, "16", TooHigh("16"), 1},
   };
   for (const FifoCase& c : cases) {
     const ToolResult result = RunOnFifo(dir_, c.pieces, c.offset);
@@ -281,10 +251,7 @@ TEST_F(CliTest, FilesOfFourGigabytesAndMoreReadAtEveryOffset) {
   });
 }
 
-// Negative offsets, by kind of input: nothing is ever read, and the size test alone decides.
-// offset + 6 is computed in 32 bits: from -6 to -2 it wraps to 0 to 4, which input of at least
-// that size passes (ERROR reading); below -6 it wraps past 2 GiB, which only larger files pass.
-// Input that cannot seek or reports no size counts as size 0, as an empty file does.
+// Negative offsets, by kind of input, as ReadAddressBytes states the rule (address.h).
 TEST_F(CliTest, NegativeOffsetsReadNothingFromAnyInput) {
   (void)signal(SIGPIPE, SIG_IGN);  // the tool leaves the FIFO's data unread
   const std::string empty = dir_.Write("empty.bin", "");
@@ -332,8 +299,8 @@ TEST_F(CliTest, NegativeOffsetsReadNothingFromAnyInput) {
     if (c.linux_only && IsWindowsTool()) continue;
     const ToolResult result =
         c.path == fifo ? RunOnFifo(dir_, {Filler(20)}, c.offset) : RunTool({c.path, c.offset});
-    const std::string expected = c.too_high ? Usage() + CrLf("OFFSET " + c.offset + " TOO HIGH\n\n")
-                                            : CrLf("ERROR reading " + c.path + "\n\n");
+    const std::string expected =
+        c.too_high ? TooHigh("" + c.offset + "") : CrLf("ERROR reading " + c.path + "\n\n");
     EXPECT_EQ(result.out, expected) << c.input << " at " << c.offset;
     EXPECT_EQ(result.status, 1) << c.input << " at " << c.offset;
   }
@@ -384,7 +351,7 @@ TEST_F(CliTest, ABlockDeviceIsMeasuredToItsLastByte) {
   } const detach{device};
   ExpectOutcomes({
       {"the last six bytes", {device, "8186"}, kAddressText, 0},
-      {"one byte past the end", {device, "8187"}, Usage() + CrLf("OFFSET 8187 TOO HIGH\n\n"), 1},
+      {"one byte past the end", {device, "8187"}, TooHigh("8187"), 1},
       // Only the size tells these apart from a pipe's: a disk of 8 KiB passes the size test.
       {"-2", {device, "-2"}, CrLf("ERROR reading " + device + "\n\n"), 1},
   });
@@ -419,46 +386,29 @@ TEST_F(CliTest, ATerminalNamedAsTheFileNeverControlsTheRun) {
   ASSERT_EQ(grantpt(terminal), 0);
   ASSERT_EQ(unlockpt(terminal), 0);
   const std::string name = ptsname(terminal);
-  int out[2];
-  ASSERT_EQ(pipe(out), 0);
-  const std::string tool = ToolPath();
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    setsid();
-    (void)signal(SIGINT, SIG_DFL);
-    dup2(out[1], 1);
-    close(out[0]);
-    close(out[1]);
-    close(terminal);
-    execl(tool.c_str(), tool.c_str(), name.c_str(), "0", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(out[1]);
+  RunOptions daemon;
+  daemon.new_session = true;
   // Once the tool has the terminal open, it waits for a line there: interrupt, then send one.
   bool opened = false;
-  for (int tries = 0; tries < 1000 && !opened; ++tries) {
+  daemon.while_running = [&](pid_t pid) {
     const std::string fds = "/proc/" + std::to_string(pid) + "/fd/";
-    for (int fd = 3; fd < 8 && !opened; ++fd) {
-      char target[256] = {};
-      const ssize_t length =
-          readlink((fds + std::to_string(fd)).c_str(), target, sizeof target - 1);
-      opened = length > 0 && name == target;
+    for (int tries = 0; tries < 1000 && !opened; ++tries) {
+      for (int fd = 3; fd < 8 && !opened; ++fd) {
+        char target[256] = {};
+        const ssize_t length =
+            readlink((fds + std::to_string(fd)).c_str(), target, sizeof target - 1);
+        opened = length > 0 && name == target;
+      }
+      if (!opened) usleep(10000);
     }
-    if (!opened) usleep(10000);
-  }
-  EXPECT_TRUE(opened) << "the tool never opened " << name;
-  ASSERT_EQ(write(terminal, "\x03", 1), 1);
-  ASSERT_EQ(write(terminal, "ABCDEF\n", 7), 7);
-  std::string printed;
-  char buffer[64];
-  for (ssize_t got; (got = read(out[0], buffer, sizeof buffer)) > 0;) printed.append(buffer, got);
-  close(out[0]);
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    (void)!write(terminal, "\x03", 1);
+    (void)!write(terminal, "ABCDEF\n", 7);
+  };
+  const ToolResult result = RunTool({name, "0"}, daemon);
   close(terminal);
-  EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-  EXPECT_EQ(printed, "41:42:43:44:45:46");
+  EXPECT_TRUE(opened) << "the tool never opened " << name;
+  EXPECT_EQ(result.status, 0) << "ended by a signal, or failed";
+  EXPECT_EQ(result.out, "41:42:43:44:45:46");
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // ELF section lookup on files in memory: whole names only, and headers and tables that lie.
-#include "identity/elf_section.h"
+#include "base/elf_section.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Extended-length paths: each kind of name with the full path the system makes of it.
-#include "extended_path.h"
+#include "base/extended_path.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 # relocated data marked read-only after start (GNU_RELRO and BIND_NOW), a stack that cannot
 # execute, and no segment both writable and executable. With the tool's own code as an archive of
 # objects, also that it was compiled with the strong stack protector: command_line.cpp.o and
-# files_posix.cpp.o call it only under -fstack-protector-strong, not under -fstack-protector.
+# files_linux.cpp.o call it only under -fstack-protector-strong, not under -fstack-protector.
 #
 #   tests/hardening_test.sh PROGRAM [CORE_ARCHIVE]
 set -euo pipefail
@@ -32,7 +32,7 @@ stack=$(awk '$1 == "GNU_STACK" { print $2 }' <<<"$flags")
 
 if (($# > 1)); then
   symbols=$(readelf -sW "$2")
-  for object in command_line.cpp.o files_posix.cpp.o; do
+  for object in command_line.cpp.o files_linux.cpp.o; do
     awk -v object="($object)" '
       /^File: / { inside = index($0, object) > 0 }
       inside && /UND __stack_chk_fail/ { found = 1 }

@@ -1,5 +1,5 @@
 // Allocate: an empty allocation is not running out of memory, and a byte size that overflows is.
-#include "heap.h"
+#include "base/heap.h"
 
 #include <gtest/gtest.h>
 

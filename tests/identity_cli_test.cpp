@@ -110,13 +110,13 @@ TEST(IdentityCli, BannerWithoutProcNeverWaitsOnWhatReplacedTheProgram) {
   options.working_directory = dir.path();
   // Opening the input for writing returns once the program has opened it; the program then
   // waits for the input's end, which closing it gives.
+  const std::string script =
+      "mount -t tmpfs none /proc && ! test -e /proc/self/exe || exit 99\n"
+      "timeout 20 ./addrpeek input 100 & exec 3>input\n"
+      "mv addrpeek addrpeek.started && mkfifo addrpeek && exec 3>&-\n"
+      "wait $!";
   const ToolResult result =
-      RunTool({"--mount", "--propagation", "private", "/bin/sh", "-c",
-               "mount -t tmpfs none /proc && ! test -e /proc/self/exe || exit 99\n"
-               "timeout 20 ./addrpeek input 100 & exec 3>input\n"
-               "mv addrpeek addrpeek.started && mkfifo addrpeek && exec 3>&-\n"
-               "wait $!"},
-              options);
+      RunTool({"--mount", "--propagation", "private", "/bin/sh", "-c", script}, options);
   if (result.status == 99) GTEST_SKIP() << "the system refuses a mount namespace: " << result.err;
   EXPECT_EQ(result.out, Usage("", "0") + CrLf("OFFSET 100 TOO HIGH\n\n"));
   EXPECT_EQ(result.status, 1) << result.err;
@@ -147,15 +147,14 @@ TEST(IdentityCli, WindowsLoadsNoLibraryFromTheProgramsFolder) {
   const std::string copy = dir.Path("addrpeek.exe");
   std::filesystem::copy_file(ToolPath(), copy);
   dir.Write("version.dll", "MZ planted");
-  const std::string mac =
-      dir.Write("mac.bin", std::string(16, '\xEE') + std::string("\x00\x1A\x2B\x3C\x4D\x5E", 6));
+  const std::string mac = dir.Write("mac.bin", AddressFile());
   RunOptions options;
   options.program = copy;
   options.extra_environment = "WINEDEBUG=+loaddll";
   const std::vector<std::string> runs[] = {{}, {mac, "16"}};
   for (const std::vector<std::string>& args : runs) {
     const ToolResult result = RunTool(args, options);
-    EXPECT_EQ(result.out, args.empty() ? Usage() : "00:1A:2B:3C:4D:5E");
+    EXPECT_EQ(result.out, args.empty() ? Usage() : kAddressText);
     const std::string trace = LoadedByTheProgram(result.err);
     EXPECT_NE(trace.find("kernel32.dll"), std::string::npos) << "no trace: " << result.err;
     EXPECT_EQ(trace.find("version.dll"), std::string::npos) << trace;

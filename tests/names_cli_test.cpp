@@ -17,42 +17,7 @@
 
 namespace {
 
-const std::string kAddress("\x00\x1A\x2B\x3C\x4D\x5E", 6);
-const std::string kAddressText = "00:1A:2B:3C:4D:5E";
 const std::string kOtherAddress("\x11\x22\x33\x44\x55\x66", 6);
-
-std::string AddressFile(const std::string& address) {
-  return std::string(16, '\xEE') + address;
-}
-
-// How a message shows `text` (UTF-8): on Windows in its ANSI code page, Windows-1252 here, with
-// '?' for each UTF-16 unit it lacks; elsewhere byte for byte.
-std::string Shown(const std::string& text) {
-  if (!IsWindowsTool()) return text;
-  std::string shown;
-  for (size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    unsigned code_point = length == 1 ? lead : lead & (0x7F >> length);
-    for (size_t j = 1; j < length; ++j) code_point = code_point << 6 | (text[i + j] & 0x3F);
-    i += length;
-    // Each UTF-16 unit the code page lacks is one '?': two for a character beyond U+FFFF.
-    if (code_point < 0x80 || (code_point >= 0xA0 && code_point <= 0xFF)) {
-      shown += static_cast<char>(code_point);
-    } else {
-      shown += code_point > 0xFFFF ? "??" : "?";
-    }
-  }
-  return shown;
-}
-
-std::string NoFile(const std::string& name) {
-  return Usage() + CrLf("FILE " + Shown(name) + " DON'T EXIST\n\n");
-}
-
-std::string BadOffset(const std::string& offset) {
-  return Usage() + CrLf("OFFSET " + Shown(offset) + " BAD\n\n");
-}
 
 class NamesCli : public testing::Test {
  protected:
@@ -199,7 +164,7 @@ TEST_F(NamesCli, WindowsKeepsItsOwnRulesForNames) {
       {"backslashes", WindowsPath(mac), kAddressText},
       {"dot folders", WindowsPath(dir_.path() + "/./日本/../mac.bin"), kAddressText},
       {"extended-length form", R"(\\?\)" + WindowsPath(mac), kAddressText},
-      {"a device", "NUL", usage + CrLf("OFFSET 16 TOO HIGH\n\n")},
+      {"a device", "NUL", TooHigh("16")},
   };
   for (const Case& c : cases) {
     const ToolResult result = RunTool({c.name, "16"});

@@ -1,4 +1,5 @@
-// Process runner for end-to-end tests: posix_spawn with standard output and error sent to files.
+// Process runner for end-to-end tests: posix_spawn with standard output and error sent to files
+// (or a pseudo-terminal), a bounded wait, and what the process wrote read back.
 #include "tool_runner.h"
 
 #include <fcntl.h>
@@ -32,6 +33,16 @@ std::vector<std::string> LauncherWords() {
   return words;
 }
 
+// The launcher's words, the program, then its arguments.
+std::vector<std::string> Arguments(const std::vector<std::string>& args,
+                                   const RunOptions& options) {
+  std::vector<std::string> argv = LauncherWords();
+  argv.push_back(options.program.empty() ? ToolPath() : options.program);
+  argv.insert(argv.end(), args.begin(), args.end());
+  return argv;
+}
+
+// The test's environment, with the run's PATH and extra variable in place of the test's own.
 std::vector<std::string> Environment(const RunOptions& options) {
   std::vector<std::string> variables;
   const std::string extra_name =
@@ -59,6 +70,120 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
   return pointers;
 }
 
+// A pseudo-terminal in raw mode: the tool writes to `end`, the test reads `terminal`, without
+// waiting when nothing is there.
+struct Terminal {
+  int terminal = -1;
+  int end = -1;
+
+  void Open() {
+    if (openpty(&terminal, &end, nullptr, nullptr, nullptr) != 0) {
+      throw std::runtime_error("cannot open a pseudo-terminal");
+    }
+    termios mode;
+    tcgetattr(end, &mode);
+    cfmakeraw(&mode);
+    tcsetattr(end, TCSANOW, &mode);
+    fcntl(terminal, F_SETFL, O_NONBLOCK);
+  }
+
+  // Appends what the terminal holds to `out`.
+  void Drain(std::string* out) const {
+    char buffer[4096];
+    for (ssize_t got; (got = read(terminal, buffer, sizeof buffer)) > 0;) {
+      out->append(buffer, static_cast<size_t>(got));
+    }
+  }
+
+  ~Terminal() {
+    if (terminal >= 0) close(terminal);
+    if (end >= 0) close(end);
+  }
+};
+
+// The descriptors the process starts with: standard input from /dev/null, standard output to
+// the terminal, a descriptor or a file, standard error to a file, nothing else open.
+class SpawnActions {
+ public:
+  SpawnActions(const RunOptions& options, int terminal_end, const std::string& out_path,
+               const std::string& err_path) {
+    posix_spawn_file_actions_init(&actions_);
+    posix_spawn_file_actions_addopen(&actions_, 0, "/dev/null", O_RDONLY, 0);
+    if (terminal_end >= 0) {
+      posix_spawn_file_actions_adddup2(&actions_, terminal_end, 1);
+    } else if (options.stdout_fd >= 0) {
+      posix_spawn_file_actions_adddup2(&actions_, options.stdout_fd, 1);
+    } else {
+      posix_spawn_file_actions_addopen(&actions_, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                       0644);
+    }
+    posix_spawn_file_actions_addopen(&actions_, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    // Only what the tool opens itself stays open at its exit, for valgrind's descriptor check.
+    posix_spawn_file_actions_addclosefrom_np(&actions_, 3);
+    if (!options.working_directory.empty()) {
+      posix_spawn_file_actions_addchdir_np(&actions_, options.working_directory.c_str());
+    }
+  }
+  ~SpawnActions() { posix_spawn_file_actions_destroy(&actions_); }
+  SpawnActions(const SpawnActions&) = delete;
+  SpawnActions& operator=(const SpawnActions&) = delete;
+  const posix_spawn_file_actions_t* get() const { return &actions_; }
+
+ private:
+  posix_spawn_file_actions_t actions_;
+};
+
+// Starts `argv` with `environment` and returns its process id. The process starts with every
+// signal at its default, as from a shell, whatever the test ignores; a bare program name is looked
+// up in the PATH the process gets.
+pid_t Start(std::vector<std::string> argv, std::vector<std::string> environment,
+            const SpawnActions& actions, const RunOptions& options) {
+  std::vector<char*> argv_pointers = Pointers(argv);
+  std::vector<char*> environment_pointers = Pointers(environment);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t all;
+  sigfillset(&all);
+  posix_spawnattr_setsigdefault(&attributes, &all);
+  short flags = POSIX_SPAWN_SETSIGDEF;
+  if (options.new_session) flags |= POSIX_SPAWN_SETSID;
+  posix_spawnattr_setflags(&attributes, flags);
+
+  std::string saved_path;
+  const char* own_path = getenv("PATH");
+  if (own_path != nullptr) saved_path = own_path;
+  if (!options.path.empty()) setenv("PATH", options.path.c_str(), 1);
+  pid_t pid = 0;
+  const int spawned = posix_spawnp(&pid, argv_pointers[0], actions.get(), &attributes,
+                                   argv_pointers.data(), environment_pointers.data());
+  if (!options.path.empty()) setenv("PATH", saved_path.c_str(), 1);
+  posix_spawnattr_destroy(&attributes);
+  if (spawned != 0) throw std::runtime_error("cannot start " + argv[0]);
+  return pid;
+}
+
+// Waits for `pid` to end, killing it after the run's limit; takes what a terminal holds as it
+// goes, so that the tool never waits on a full one. Returns the exit status, or -1.
+int Wait(pid_t pid, const Terminal& terminal, std::string* out, bool* timed_out) {
+  int wait_status = 0;
+  for (int waited_ms = 0;;) {
+    if (terminal.terminal >= 0) terminal.Drain(out);
+    const pid_t done = waitpid(pid, &wait_status, WNOHANG);
+    if (done == pid) break;
+    if (done < 0 && errno != EINTR) throw std::runtime_error("cannot wait for the tool");
+    if (waited_ms >= kRunLimitSeconds * 1000 && !*timed_out) {
+      kill(pid, SIGKILL);
+      *timed_out = true;
+    }
+    usleep(waited_ms < 100 ? 1000 : 10000);
+    waited_ms += waited_ms < 100 ? 1 : 10;
+  }
+  // The rest the terminal holds: the tool has ended, so a read that finds nothing is the end.
+  if (terminal.terminal >= 0) terminal.Drain(out);
+  return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+}
+
 }  // namespace
 
 std::string ToolPath() {
@@ -79,98 +204,24 @@ ToolResult RunTool(const std::vector<std::string>& args, const RunOptions& optio
   const std::string out_path =
       options.stdout_file.empty() ? capture.Path("stdout") : options.stdout_file;
   const std::string err_path = capture.Path("stderr");
+  Terminal terminal;
+  if (options.terminal) terminal.Open();
 
-  std::vector<std::string> argv = LauncherWords();
-  argv.push_back(options.program.empty() ? ToolPath() : options.program);
-  argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<std::string> env = Environment(options);
-  std::vector<char*> argv_pointers = Pointers(argv);
-  std::vector<char*> env_pointers = Pointers(env);
-
-  int terminal = -1;
-  int terminal_end = -1;
-  if (options.terminal) {
-    if (openpty(&terminal, &terminal_end, nullptr, nullptr, nullptr) != 0) {
-      throw std::runtime_error("cannot open a pseudo-terminal");
-    }
-    termios mode;
-    tcgetattr(terminal_end, &mode);
-    cfmakeraw(&mode);
-    tcsetattr(terminal_end, TCSANOW, &mode);
-    fcntl(terminal, F_SETFL, O_NONBLOCK);
-  }
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  if (options.terminal) {
-    posix_spawn_file_actions_adddup2(&actions, terminal_end, 1);
-  } else if (options.stdout_fd >= 0) {
-    posix_spawn_file_actions_adddup2(&actions, options.stdout_fd, 1);
-  } else {
-    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-  }
-  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
-  // Only what the tool opens itself stays open at its exit, for valgrind's descriptor check.
-  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-  if (!options.working_directory.empty()) {
-    posix_spawn_file_actions_addchdir_np(&actions, options.working_directory.c_str());
-  }
-
-  // A bare program name is looked up in the PATH the child gets.
-  std::string saved_path;
-  const char* own_path = getenv("PATH");
-  if (own_path != nullptr) saved_path = own_path;
-  if (!options.path.empty()) setenv("PATH", options.path.c_str(), 1);
-  // The tool starts with every signal at its default, as from a shell, whatever the test ignores.
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t all;
-  sigfillset(&all);
-  posix_spawnattr_setsigdefault(&attributes, &all);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   pid_t pid = 0;
-  const int spawned = posix_spawnp(&pid, argv_pointers[0], &actions, &attributes,
-                                   argv_pointers.data(), env_pointers.data());
-  posix_spawnattr_destroy(&attributes);
-  if (!options.path.empty()) setenv("PATH", saved_path.c_str(), 1);
-  posix_spawn_file_actions_destroy(&actions);
-  if (terminal_end >= 0) close(terminal_end);
-  if (spawned != 0) throw std::runtime_error("cannot start " + argv[0]);
-
-  // A run that cannot finish (an emulator that hangs, a FIFO nobody writes) fails its test within
-  // a bounded time instead of holding up the whole suite.
-  int wait_status = 0;
-  bool timed_out = false;
-  ToolResult result;
-  char buffer[4096];
-  for (int waited_ms = 0;;) {
-    // A terminal holds only so much: take what the tool wrote so far, so that it never waits.
-    if (options.terminal) {
-      for (ssize_t got; (got = read(terminal, buffer, sizeof buffer)) > 0;) {
-        result.out.append(buffer, static_cast<size_t>(got));
-      }
-    }
-    const pid_t done = waitpid(pid, &wait_status, WNOHANG);
-    if (done == pid) break;
-    if (done < 0 && errno != EINTR) throw std::runtime_error("cannot wait for " + argv[0]);
-    if (waited_ms >= kRunLimitSeconds * 1000 && !timed_out) {
-      kill(pid, SIGKILL);
-      timed_out = true;
-    }
-    usleep(waited_ms < 100 ? 1000 : 10000);
-    waited_ms += waited_ms < 100 ? 1 : 10;
+  {
+    const SpawnActions actions(options, terminal.end, out_path, err_path);
+    pid = Start(Arguments(args, options), Environment(options), actions, options);
   }
-  result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
-  if (options.terminal) {
-    // The rest the terminal holds: the tool has ended, so a read that finds nothing is the end.
-    for (ssize_t got; (got = read(terminal, buffer, sizeof buffer)) > 0;) {
-      result.out.append(buffer, static_cast<size_t>(got));
-    }
-    close(terminal);
-  } else if (options.stdout_file.empty() && options.stdout_fd < 0) {
+  if (terminal.end >= 0) {
+    close(terminal.end);
+    terminal.end = -1;
+  }
+  if (options.while_running) options.while_running(pid);
+
+  ToolResult result;
+  bool timed_out = false;
+  result.status = Wait(pid, terminal, &result.out, &timed_out);
+  if (!options.terminal && options.stdout_file.empty() && options.stdout_fd < 0) {
     result.out = ReadFileBytes(out_path);
   }
   result.err = ReadFileBytes(err_path);

@@ -1,10 +1,14 @@
 // Runs the built addrpeek as a whole process and captures what it writes and its exit status.
-// The build names the executable and, for a Windows build, the launcher command (words separated
-// by blanks) that starts it; the variables ADDRPEEK_EXE and ADDRPEEK_LAUNCHER override both.
+// The build names the executable and, for a cross build, the emulator that runs it; the variables
+// ADDRPEEK_EXE and ADDRPEEK_LAUNCHER (Wine, valgrind, a policy launcher, words separated by
+// blanks) name another program or launcher when the suite runs.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
+
+#include <sys/types.h>
 
 struct ToolResult {
   std::string out;  // standard output, byte for byte
@@ -20,17 +24,22 @@ struct RunOptions {
   std::string extra_environment;  // one more NAME=value for the process
   std::string working_directory;  // where the process starts; empty keeps the test's own
   bool terminal = false;          // standard output is a pseudo-terminal (raw: no translation)
+  bool new_session = false;       // the process leads a session of its own, as a daemon does
+  // Called with the process's id once it has started, while it runs; RunTool then waits for it.
+  std::function<void(pid_t)> while_running;
 };
 
 // The executable under test.
 std::string ToolPath();
 
-// True when the executable runs through a launcher: an emulator or valgrind.
+// True when the executable runs through a launcher: an emulator, Wine or valgrind.
 bool UsingLauncher();
 
 // True when the executable is a Windows program.
 bool IsWindowsTool();
 
+// Runs the program with `args`, standard input from /dev/null, and returns what it wrote and how
+// it ended. A run that has not ended after 60 seconds is killed, which its standard error says.
 ToolResult RunTool(const std::vector<std::string>& args, const RunOptions& options = {});
 
 // The Windows name of a host path, as an emulator that maps the root folder to Z: sees it.

@@ -1,15 +1,15 @@
 // Version block lookup on blocks made by the writer: key paths, value kinds, and a table of named
 // corruptions, each with what the lookup must find in the corrupted block.
-#include "identity/version_block.h"
+#include "base/version_block.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "version_block_writer.h"
+#include "version_lookup.h"
 
 namespace {
 
@@ -21,29 +21,6 @@ VersionResource Resource(std::vector<VersionString> strings) {
   resource.table = "041004E4";
   resource.strings = std::move(strings);
   return resource;
-}
-
-// The value at `path` of `block` as a reader takes it, "<none>" when the lookup fails: binary data
-// up to its stated length, a text as the low bytes of its units up to its stated length or its
-// first zero unit (shown as "\0"), and neither past the end of the block. The block lies in a
-// buffer of its exact size, so that a sanitizer sees a read past its end.
-std::string Lookup(const std::string& block, const Path& path) {
-  const std::vector<unsigned char> exact(block.begin(), block.end());
-  const unsigned char* bytes = exact.data();
-  VersionValue value;
-  if (!FindVersionValue(bytes, block.size(), path.data(), path.size(), &value)) return "<none>";
-  EXPECT_GE(value.data, bytes);
-  EXPECT_EQ(value.data + value.room, bytes + block.size());
-  if (!value.is_text) {
-    return std::string(reinterpret_cast<const char*>(value.data),
-                       std::min(value.length, value.room));
-  }
-  std::string text;
-  for (size_t i = 0; i < value.length && 2 * i + 1 < value.room; ++i) {
-    text += static_cast<char>(value.data[2 * i]);
-    if (value.data[2 * i] == 0 && value.data[2 * i + 1] == 0) break;
-  }
-  return text;
 }
 
 // The 16-bit field `at` of `block` set to `value`.
@@ -98,8 +75,9 @@ TEST(FindVersionValue, FindsEachValueByItsKeyPath) {
       {String("zonE"), std::string("abc\0", 4)},
       {{"VARFILEINFO", "TRANSLATION"}, "\x10\x04\xE4\x04"},
   };
-  for (const Found& f : found) EXPECT_EQ(Lookup(block, f.path), f.value) << f.path.back();
-  EXPECT_EQ(Lookup(block, {}).substr(0, 8), std::string("\xBD\x04\xEF\xFE\x00\x00\x01\x00", 8));
+  for (const Found& f : found) EXPECT_EQ(LookupValue(block, f.path), f.value) << f.path.back();
+  EXPECT_EQ(LookupValue(block, {}).substr(0, 8),
+            std::string("\xBD\x04\xEF\xFE\x00\x00\x01\x00", 8));
 }
 
 TEST(FindVersionValue, FindsNothingThatIsNotThere) {
@@ -114,7 +92,7 @@ TEST(FindVersionValue, FindsNothingThatIsNotThere) {
       {"VS_VERSION_INFO"},
   };
   for (const Path& path : misses) {
-    EXPECT_EQ(Lookup(block, path), "<none>") << path.back();
+    EXPECT_EQ(LookupValue(block, path), "<none>") << path.back();
   }
 }
 
@@ -199,7 +177,7 @@ TEST(FindVersionValue, CorruptedBlocksGiveWhatTheSystemsLookupGives) {
        String("ProductName"), "<none>"},
   };
   for (const Corruption& c : corruptions) {
-    EXPECT_EQ(Lookup(c.block, c.path), c.found) << c.what;
+    EXPECT_EQ(LookupValue(c.block, c.path), c.found) << c.what;
   }
 }
 
@@ -211,10 +189,10 @@ TEST(FindVersionValue, DamageAnywhereFindsNothingOrStaysInside) {
   const Path key = String("ProductVersion");
 
   for (size_t length = 0; length < good.size(); ++length) {
-    EXPECT_EQ(Lookup(good.substr(0, length), key), "<none>") << length;
+    EXPECT_EQ(LookupValue(good.substr(0, length), key), "<none>") << length;
     std::string cut = good.substr(0, length);
     if (length >= 2) cut = With16(cut, 0, static_cast<unsigned>(length));
-    const std::string found = Lookup(cut, key);
+    const std::string found = LookupValue(cut, key);
     EXPECT_TRUE(found == "<none>" || found == std::string("1.1.0.0\0", 8)) << length;
   }
 
@@ -222,14 +200,14 @@ TEST(FindVersionValue, DamageAnywhereFindsNothingOrStaysInside) {
   for (size_t at = 0; at + 1 < good.size(); at += 2) {
     for (const unsigned bad : {0u, 1u, 5u, 6u, 0x7FFFu, 0xFFFFu}) {
       const std::string block = With16(good, at, bad);
-      Lookup(block, key);
-      Lookup(block, {"VarFileInfo", "Translation"});
+      LookupValue(block, key);
+      LookupValue(block, {"VarFileInfo", "Translation"});
     }
   }
   // The Translation node's own fields, the last in the block, change nothing of ProductVersion.
   const size_t translation = NodeOf(good, "Translation");
   for (size_t at = translation; at < translation + 6; at += 2) {
-    EXPECT_EQ(Lookup(With16(good, at, 0xFFFF), key), std::string("1.1.0.0\0", 8)) << at;
+    EXPECT_EQ(LookupValue(With16(good, at, 0xFFFF), key), std::string("1.1.0.0\0", 8)) << at;
   }
 }
 
@@ -239,7 +217,7 @@ TEST(WriteVersionBlock, PutsEachVersionNumberInItsPlace) {
   VersionResource resource = Resource({});
   const uint16_t numbers[4] = {1, 2, 3, 4};
   for (int i = 0; i < 4; ++i) resource.version[i] = numbers[i];
-  const std::string fixed = Lookup(WriteVersionBlock(resource), {});
+  const std::string fixed = LookupValue(WriteVersionBlock(resource), {});
   ASSERT_EQ(fixed.size(), 52U);
   const auto field = [&fixed](size_t index) {
     uint32_t value = 0;

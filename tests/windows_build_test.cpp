@@ -9,22 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "identity/version_block.h"
 #include "pe_file.h"
 #include "temp_dir.h"
 #include "version_block_writer.h"
+#include "version_lookup.h"
 
 namespace {
-
-std::string Lookup(const std::string& block, const std::vector<const char*>& path) {
-  VersionValue value;
-  if (!FindVersionValue(reinterpret_cast<const unsigned char*>(block.data()), block.size(),
-                        path.data(), path.size(), &value)) {
-    return "<none>";
-  }
-  const size_t stated = value.is_text ? 2 * value.length : value.length;
-  return std::string(reinterpret_cast<const char*>(value.data), std::min(stated, value.room));
-}
 
 bool EqualsIgnoringCase(const std::string& a, const std::string& b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -78,13 +68,13 @@ TEST(WindowsBuild, IsAConsoleProgramWithTheVersionResource) {
   for (const VersionString& string : resource.strings) {
     const std::vector<const char*> key = {"StringFileInfo", resource.table.c_str(),
                                           string.name.c_str()};
-    EXPECT_NE(Lookup(reference, key), "<none>") << string.name;
-    EXPECT_EQ(Lookup(pe.version_block, key), Lookup(reference, key)) << string.name;
+    EXPECT_NE(LookupValue(reference, key), "<none>") << string.name;
+    EXPECT_EQ(LookupValue(pe.version_block, key), LookupValue(reference, key)) << string.name;
   }
-  EXPECT_EQ(Lookup(pe.version_block, {"VarFileInfo", "Translation"}),
-            Lookup(reference, {"VarFileInfo", "Translation"}));
+  EXPECT_EQ(LookupValue(pe.version_block, {"VarFileInfo", "Translation"}),
+            LookupValue(reference, {"VarFileInfo", "Translation"}));
   // The fixed part: signature, structure version, file and product versions, flags, OS, type.
-  EXPECT_EQ(Lookup(pe.version_block, {}), Lookup(reference, {}));
+  EXPECT_EQ(LookupValue(pe.version_block, {}), LookupValue(reference, {}));
 
   // The manifest: the file in res/ as it stands, byte for byte.
   const std::string manifest = ReadFileBytes(ADDRPEEK_SOURCE_DIR "/res/addrpeek.manifest");

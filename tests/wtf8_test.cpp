@@ -1,6 +1,6 @@
 // WTF-8: the exact bytes for each kind of code unit, every UTF-16 text back unchanged, and what
 // becomes of bytes that are not WTF-8.
-#include "wtf8.h"
+#include "base/wtf8.h"
 
 #include <gtest/gtest.h>
 

@@ -39,9 +39,9 @@ KNOWN = os.path.join(HERE, "..", "packaging", "linked_components.json")
 
 
 def linked_files(map_path):
-    """The absolute paths of the objects and archives the map says were linked, in map order:
-    archives only where a member of theirs was taken. Paths relative to the build are the
-    project's own and left out."""
+    """The absolute paths of the objects and archives whose code the map says went into the
+    program, in map order: archives only where a member of theirs was taken. Paths relative to
+    the build are the project's own and left out."""
     loaded = []
     members = []
     in_members = False
@@ -58,8 +58,10 @@ def linked_files(map_path):
                 taken = re.match(r"^(/\S+)\((.+)\)$", line.split(" ")[0].rstrip())
                 if taken:
                     members.append(taken.group(1))
+            # Objects are linked whole; an archive only by the members taken above; a shared
+            # library (or the linker script that names one) not at all.
             loading = re.match(r"^LOAD (/\S+)$", line.rstrip())
-            if loading and not loading.group(1).endswith(".a"):
+            if loading and not re.search(r"\.a$|\.so(\.[0-9.]+)?$", loading.group(1)):
                 loaded.append(loading.group(1))
     found = []
     for path in loaded + members:

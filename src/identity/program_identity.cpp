@@ -1,10 +1,10 @@
 // Program identity: product name and version from the version block's string table.
 #include "identity/program_identity.h"
 
-#include "identity/program_version_block.h"
-#include "identity/version_block.h"
+#include "base/version_block.h"
+#include "base/wtf8.h"
+#include "platform/program_version_block.h"
 #include "version_resource.h"
-#include "wtf8.h"
 
 namespace {
 

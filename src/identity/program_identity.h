@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "heap.h"
+#include "base/heap.h"
 
 struct ProgramIdentity {
   const char* product_name = "";      // empty until found

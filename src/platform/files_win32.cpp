@@ -3,24 +3,24 @@
 // An attribute query, unlike a directory search, never matches wildcard characters as a pattern.
 #include <windows.h>
 
-#include "extended_path.h"
+#include "base/extended_path.h"
+#include "base/wtf8.h"
 #include "platform/files.h"
 #include "platform/utf16_win32.h"
-#include "wtf8.h"
 
 namespace {
 
 // A 32-bit program on 64-bit Windows has its System32 folder quietly replaced by SysWOW64, so the
 // name typed would open another file. While this lives, the thread's names mean what they say.
 // On 32-bit Windows and for a 64-bit program there is nothing to switch.
-class NamesAsTyped {
+class Wow64RedirectionOff {
  public:
-  NamesAsTyped() : switched_off_(Wow64DisableWow64FsRedirection(&previous_) != 0) {}
-  ~NamesAsTyped() {
+  Wow64RedirectionOff() : switched_off_(Wow64DisableWow64FsRedirection(&previous_) != 0) {}
+  ~Wow64RedirectionOff() {
     if (switched_off_) (void)Wow64RevertWow64FsRedirection(previous_);
   }
-  NamesAsTyped(const NamesAsTyped&) = delete;
-  NamesAsTyped& operator=(const NamesAsTyped&) = delete;
+  Wow64RedirectionOff(const Wow64RedirectionOff&) = delete;
+  Wow64RedirectionOff& operator=(const Wow64RedirectionOff&) = delete;
 
  private:
   void* previous_ = nullptr;
@@ -46,7 +46,7 @@ HeapPtr<char16_t> SystemName(const char* name) {
 }  // namespace
 
 bool IsExistingFile(const char* name) {
-  const NamesAsTyped as_typed;
+  const Wow64RedirectionOff redirection_off;
   const HeapPtr<char16_t> wide = SystemName(name);
   if (!wide) return false;
   const DWORD attributes = GetFileAttributesW(AsWide(wide.get()));
@@ -63,7 +63,7 @@ InputFile::~InputFile() {
 bool InputFile::Open(const char* name) {
   HANDLE file = INVALID_HANDLE_VALUE;
   {
-    const NamesAsTyped as_typed;
+    const Wow64RedirectionOff redirection_off;
     const HeapPtr<char16_t> wide = SystemName(name);
     if (!wide) return false;
     file = CreateFileW(AsWide(wide.get()), GENERIC_READ,

@@ -1,10 +1,10 @@
-// Standard output as a text stream, the same bytes on every platform.
+// Standard output as a text stream: what the tool prints, each line ending in CR LF.
 #pragma once
 
 // Makes a write to a closed pipe, or one past the file-size limit, fail with an error, which the
 // driver turns into its exit status, rather than end the process with a signal. Call before
 // anything is written.
-void ReportFailedWritesAsErrors();
+void IgnoreSignalsOfFailedWrites();
 
 // Writes `text` to standard output, each line feed as a carriage return and a line feed. A write
 // error is remembered for FinishTextOutput.

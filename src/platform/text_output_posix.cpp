@@ -5,7 +5,7 @@
 
 #include "platform/text_output.h"
 
-void ReportFailedWritesAsErrors() {
+void IgnoreSignalsOfFailedWrites() {
   struct sigaction ignore = {};
   ignore.sa_handler = SIG_IGN;
   (void)sigaction(SIGPIPE, &ignore, nullptr);

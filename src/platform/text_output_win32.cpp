@@ -5,9 +5,9 @@
 
 #include <cstdio>
 
+#include "base/wtf8.h"
 #include "platform/text_output.h"
 #include "platform/utf16_win32.h"
-#include "wtf8.h"
 
 namespace {
 
@@ -41,9 +41,6 @@ bool WriteToConsole(HANDLE console, const char* text) {
   size_t length = 0;
   size_t line_feeds = 0;
   for (; wide.get()[length] != u'\0'; ++length) line_feeds += wide.get()[length] == u'\n' ? 1 : 0;
-  // An empty text (an empty name, a banner without a name) has nothing to write; malloc(0) may
-  // give null, which must not count as a failed write.
-  if (length == 0) return true;
   const HeapPtr<char16_t> lines = Allocate<char16_t>(length + line_feeds);
   if (!lines) return false;
   char16_t* out = lines.get();
@@ -96,7 +93,7 @@ void WriteToStream(const char* text) {
 
 }  // namespace
 
-void ReportFailedWritesAsErrors() {
+void IgnoreSignalsOfFailedWrites() {
   // Windows has no such signals: a write to a closed pipe or a full disk already fails.
 }
 

@@ -4,6 +4,16 @@
 
 #include <cstddef>
 
+#include "base/heap.h"
+
+// A version block: `size` bytes at `bytes`, held in `storage` when it was read into memory, or in
+// the program's own image, which lasts as long as the process.
+struct VersionBlock {
+  const unsigned char* bytes = nullptr;
+  size_t size = 0;
+  HeapPtr<unsigned char> storage;
+};
+
 // A value found in a version block. `length` is what its node states: UTF-16LE code units for a
 // text (a stored terminating zero counted), bytes for any other value. A stated length may reach
 // past the node, as some resource tools write it (bytes counted for characters), and a node may

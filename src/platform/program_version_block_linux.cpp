@@ -1,9 +1,18 @@
 // The version block on Linux: a section of the running program's executable file.
 #include <sys/auxv.h>
 
-#include "identity/elf_version_block.h"
-#include "identity/program_version_block.h"
+#include "base/elf_version_block.h"
 #include "platform/files.h"
+#include "platform/program_version_block.h"
+
+namespace {
+
+// A short read is a failure: the file ends before what its headers describe.
+bool ReadAt(void* context, uint64_t offset, void* out, size_t size) {
+  return static_cast<InputFile*>(context)->ReadAt(offset, static_cast<unsigned char*>(out), size);
+}
+
+}  // namespace
 
 bool ReadProgramVersionBlock(VersionBlock* block) {
   InputFile self;
@@ -16,5 +25,5 @@ bool ReadProgramVersionBlock(VersionBlock* block) {
     const auto* const started = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
     if (started == nullptr || !self.OpenRegularFile(started)) return false;
   }
-  return ReadElfVersionBlock(&self, block);
+  return ReadElfVersionBlock(ReadAt, &self, block);
 }

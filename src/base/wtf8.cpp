@@ -1,6 +1,6 @@
 // WTF-8: code points below 0x10000 (lone surrogates included) in one to three bytes, pairs of
 // surrogates as the code point they stand for in four.
-#include "wtf8.h"
+#include "base/wtf8.h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
 // Extended-length paths: the prefix that lets Windows open a name of any length.
-#include "extended_path.h"
+#include "base/extended_path.h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
 // Version block lookup: reads each node on the way, checking every length against its parent.
-#include "identity/version_block.h"
+#include "base/version_block.h"
 
 #include <cstdint>
 

@@ -47,23 +47,23 @@ bool FromKernel(long result, const KernelStat64& kernel, struct stat* info) {
 
 // The mode and size of the entry `name` names; false when there is none.
 bool NameStat(const char* name, struct stat* info) {
-  if (stat(name, info) == 0) return true;
 #ifdef SYS_fstat64
+  if (stat(name, info) == 0) return true;
   KernelStat64 kernel;
   return errno == EPERM && FromKernel(syscall(SYS_stat64, name, &kernel), kernel, info);
 #else
-  return false;
+  return stat(name, info) == 0;
 #endif
 }
 
 // The mode and size of the open `descriptor`; false when the system cannot tell.
 bool DescriptorStat(int descriptor, struct stat* info) {
-  if (fstat(descriptor, info) == 0) return true;
 #ifdef SYS_fstat64
+  if (fstat(descriptor, info) == 0) return true;
   KernelStat64 kernel;
   return errno == EPERM && FromKernel(syscall(SYS_fstat64, descriptor, &kernel), kernel, info);
 #else
-  return false;
+  return fstat(descriptor, info) == 0;
 #endif
 }
 

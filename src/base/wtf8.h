@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "heap.h"
+#include "base/heap.h"
 
 // Returns the WTF-8 form of the `count` UTF-16 code units at `units`, zero-terminated; null when
 // memory runs out.

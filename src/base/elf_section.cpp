@@ -1,12 +1,12 @@
 // ELF section lookup: header, section table and section names, each read once and bounds-checked.
-#include "identity/elf_section.h"
+#include "base/elf_section.h"
 
 #include <elf.h>
 
 #include <cstring>
 #include <type_traits>
 
-#include "heap.h"
+#include "base/heap.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // of the program and no second open of its file.
 #include <windows.h>
 
-#include "identity/program_version_block.h"
+#include "platform/program_version_block.h"
 
 bool ReadProgramVersionBlock(VersionBlock* block) {
   constexpr WORD kVersionType = 16;  // RT_VERSION, whose macro names the ANSI form here

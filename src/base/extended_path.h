@@ -2,7 +2,7 @@
 // which turns off the system's own clean-up of the name and with it the limit of 260 characters.
 #pragma once
 
-#include "heap.h"
+#include "base/heap.h"
 
 // Sets `path` to the extended-length form of `name` given `full_path`, the full path that the
 // system makes of it (GetFullPathNameW: current folder and drive filled in, "." and ".." resolved,

@@ -44,6 +44,17 @@ openssl req -x509 -newkey rsa:3072 -nodes -days 3650 -subj '/CN=addrpeek release
 openssl pkcs12 -export -passout pass: -inkey "$keys/codesign.key" -in "$keys/codesign.crt" \
   -out "$keys/codesign.p12"
 
+# Changes FILE at OFFSET: the byte there with every bit inverted, whatever it was.
+flip_byte() {  # file, offset
+  python3 - "$1" "$2" <<'PYTHON'
+import sys
+path, at = sys.argv[1], int(sys.argv[2])
+data = bytearray(open(path, "rb").read())
+data[at] ^= 0xFF
+open(path, "wb").write(data)
+PYTHON
+}
+
 dist=$root/build/dist
 export ADDRPEEK_SIGNING_KEY=$keys/signing.asc ADDRPEEK_CODESIGN_KEY=$keys/codesign.p12
 export ADDRPEEK_REPOSITORY_URL=file://$dist/repo
@@ -91,7 +102,8 @@ expected+=("${summed[@]}")
 )
 gpgv --keyring "$keys/keyring.gpg" "$dist/SHA256SUMS.asc" "$dist/SHA256SUMS" 2>/dev/null ||
   fail "gpgv refuses SHA256SUMS.asc"
-sed '1s/^./0/' "$dist/SHA256SUMS" >"$work/SHA256SUMS"
+cp "$dist/SHA256SUMS" "$work/SHA256SUMS"
+flip_byte "$work/SHA256SUMS" 0
 ! gpgv --keyring "$keys/keyring.gpg" "$dist/SHA256SUMS.asc" "$work/SHA256SUMS" 2>/dev/null ||
   fail "gpgv accepts a changed SHA256SUMS"
 rpmdb=$work/rpmdb
@@ -110,7 +122,7 @@ for bits in 32 64; do
     { cat "$work/verify.log" >&2; fail "osslsigncode refuses the program in $zip"; }
   # A changed byte of code (past the headers) breaks the signature.
   cp "$exe" "$work/changed.exe"
-  printf '\x90' | dd of="$work/changed.exe" bs=1 seek=1100 conv=notrunc status=none
+  flip_byte "$work/changed.exe" 1100
   ! osslsigncode verify -CAfile "$keys/codesign.crt" -in "$work/changed.exe" >/dev/null 2>&1 ||
     fail "osslsigncode accepts a changed program from $zip"
   arch=x64

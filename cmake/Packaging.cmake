@@ -23,7 +23,7 @@ function(addrpeek_linked_components)
   cmake_parse_arguments(PARSE_ARGV 0 _arg DEBIAN_COPYRIGHT "" "")
   set(_out ${PROJECT_BINARY_DIR}/linked)
   set(_outputs ${_out}/components.json ${_out}/THIRD-PARTY-NOTICES ${_out}/built-using
-    ${_out}/rpm-provides)
+    ${_out}/rpm-provides ${_out}/unknown)
   set(_script ${PROJECT_SOURCE_DIR}/tools/linked_components.py)
   set(_inputs addrpeek ${_script} ${PROJECT_SOURCE_DIR}/packaging/linked_components.json)
   set(_debian_copyright "")

@@ -12,6 +12,7 @@
                                 followed by one stanza per component
           built-using           the Debian Built-Using field's value
           rpm-provides          the RPM's Provides: bundled(...) lines
+          unknown               each file from a package that list does not know, or from none
         With --strict, fails when a file comes from a package that list does not know, or from
         none.
 
@@ -71,25 +72,33 @@ def linked_files(map_path):
     return found
 
 
-def owner(path):
-    """The Debian package (name:architecture) that holds `path`, or None."""
-    result = subprocess.run(["dpkg", "-S", path], capture_output=True, text=True, check=False)
+def owners(paths):
+    """The Debian package (name:architecture) that holds each of `paths`, None for a path in no
+    package, with one look at dpkg's database for all of them."""
+    result = subprocess.run(["dpkg", "-S"] + paths, capture_output=True, text=True, check=False)
+    found = {}
     for line in result.stdout.splitlines():
         if line.startswith("diversion "):
             continue
-        package = line.split(": ", 1)[0]
+        package, _, path = line.partition(": ")
         if "," not in package:
-            return package
-    return None
+            found[path] = package
+    return {path: found.get(path) for path in paths}
 
 
-def package_facts(package):
-    fields = "${Package}\t${Architecture}\t${Version}\t${source:Package}\t${source:Version}"
-    out = subprocess.run(["dpkg-query", "-W", "-f", fields, package], capture_output=True,
+def package_facts(packages):
+    """Name, architecture, version and source of each of `packages`, in one query."""
+    fields = "${Package}\t${Architecture}\t${Version}\t${source:Package}\t${source:Version}\n"
+    out = subprocess.run(["dpkg-query", "-W", "-f", fields] + packages, capture_output=True,
                          text=True, check=True).stdout
-    name, architecture, version, source, source_version = out.split("\t")
-    return {"package": name, "architecture": architecture, "version": version, "source": source,
-            "source_version": source_version}
+    facts = {}
+    for line in out.splitlines():
+        name, architecture, version, source, source_version = line.split("\t")
+        fact = {"package": name, "architecture": architecture, "version": version,
+                "source": source, "source_version": source_version}
+        # dpkg -S names a package of one architecture as name:architecture, one for all as name.
+        facts[name] = facts[f"{name}:{architecture}"] = fact
+    return {package: facts[package] for package in packages}
 
 
 def distribution():
@@ -107,13 +116,17 @@ def scan(map_path, out_dir, strict, debian_copyright):
     distro = distribution()
     components = {}
     unknown = []
-    for path in linked_files(map_path):
-        package = owner(path)
+    paths = linked_files(map_path)
+    owner = owners(paths) if paths else {}
+    packages = sorted({package for package in owner.values() if package is not None})
+    facts_of = package_facts(packages) if packages else {}
+    for path in paths:
+        package = owner[path]
         if package is None:
             unknown.append(f"{path}: in no Debian package")
             continue
         if package not in components:
-            facts = package_facts(package)
+            facts = facts_of[package]
             entry = next((known[pattern] for pattern in known
                           if fnmatch.fnmatchcase(facts["package"], pattern)), None)
             if entry is None:
@@ -142,6 +155,7 @@ def scan(map_path, out_dir, strict, debian_copyright):
     bundled = sorted({f"Provides: bundled({c['name']}) = {upstream_version(c['version'])}"
                       for c in ordered if c["built_using"]})
     write(out_dir, "rpm-provides", "".join(line + "\n" for line in bundled))
+    write(out_dir, "unknown", "".join(line + "\n" for line in unknown))
     if unknown and strict:
         print("linked_components: the program links code that addrpeek does not know:",
               file=sys.stderr)

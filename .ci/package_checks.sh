@@ -1,13 +1,14 @@
 # Checks that the package tests share, sourced by .ci/deb_package_test.sh and .ci/release_test.sh.
 # Each prints why on standard error and returns non-zero when the check fails.
 
-# lintian reports nothing on the Debian package DEB: no error, no warning (the overrides the package
-# ships say why its static program is as it is).
-lintian_silent() {  # deb
+# lintian reports nothing on the Debian packages DEB...: no error, no warning (the overrides the
+# package ships say why its static program is as it is). One run takes them all, as lintian's
+# start costs more than a small package's checks.
+lintian_silent() {  # deb...
   local report status=0
-  report=$(lintian --fail-on error,warning "$1" 2>&1) || status=$?
+  report=$(lintian --fail-on error,warning "$@" 2>&1) || status=$?
   report=$(grep -v '^running with root privileges' <<<"$report" || true)
-  ((status == 0)) && [[ -z $report ]] || { echo "lintian on $1: $report" >&2; return 1; }
+  ((status == 0)) && [[ -z $report ]] || { echo "lintian on $*: $report" >&2; return 1; }
 }
 
 # PROGRAM is static and built on musl: glibc marks every program it links with the GNU ABI note,

@@ -17,7 +17,7 @@ source .ci/package_checks.sh
 export LC_ALL=C
 root=$PWD
 fail() { echo "release_test: $*" >&2; exit 1; }
-say() { echo "release_test: $*"; }
+say() { echo "release_test: $* ($SECONDS s)"; }
 sample=$root/examples/sample.bin
 address=00:1A:2B:3C:4D:5E
 
@@ -139,9 +139,7 @@ echo "%_dbpath $rpmdb" >"$work/home/.rpmmacros"
 rpmlint_report=$(HOME=$work/home rpmlint -c packaging/rpm/rpmlint.toml -r packaging/rpm/addrpeek.rpmlintrc \
   "$dist"/*.rpm 2>&1) || fail "rpmlint: $rpmlint_report"
 [[ $rpmlint_report == *" 0 errors, 0 warnings, 0 badness"* ]] || fail "rpmlint: $rpmlint_report"
-for deb in "$dist"/*.deb; do
-  lintian_silent "$deb" || fail "lintian is not silent"
-done
+lintian_silent "$dist"/*.deb || fail "lintian is not silent"
 say "rpmlint and lintian are silent on every package"
 
 # Each program as a user gets it, run on the sample.

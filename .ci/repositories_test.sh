@@ -15,7 +15,7 @@ cd "$(dirname "$0")/.."
 dist=$1
 export GNUPGHOME=$2
 fail() { echo "repositories_test: $*" >&2; exit 1; }
-say() { echo "repositories_test: $*"; }
+say() { echo "repositories_test: $* ($SECONDS s)"; }
 sample=$PWD/examples/sample.bin
 address=00:1A:2B:3C:4D:5E
 REPO=file://$dist/repo  # where the release's repo/ was published, as the README calls it

@@ -38,6 +38,13 @@ if(ADDRPEEK_STATIC AND NOT CMAKE_CXX_FLAGS MATCHES "sanitize")
   set(ADDRPEEK_STATIC_LINUX ON)
 endif()
 
+# Whether glibc can start a static-pie program: Debian's glibc for 32-bit ARM and for s390x has no
+# rcrt1.o, and there a glibc program is linked at a fixed address instead.
+if(ADDRPEEK_STATIC_LINUX)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -static-pie ADDRPEEK_GLIBC_STATIC_PIE)
+endif()
+
 set(ADDRPEEK_USE_MUSL OFF)
 if(NOT ADDRPEEK_STATIC_LINUX OR ADDRPEEK_MUSL STREQUAL "OFF")
   # The program is built on the system's own C library.
@@ -102,7 +109,7 @@ endfunction()
 # taken, and, for an executable, a static-pie link whose file marks its relocated data to be made
 # read-only at start (full RELRO) and a stack that cannot execute. MUSL links on musl, whose
 # start-up, unlike glibc's, does not act on the RELRO mark; FIXED_ADDRESS links the same code at a
-# fixed address instead, for the benchmark's comparison.
+# fixed address instead, for the benchmark's comparison, as a glibc without static-pie does.
 function(addrpeek_static_hardening target)
   cmake_parse_arguments(PARSE_ARGV 1 _arg "MUSL;FIXED_ADDRESS" "" "")
   target_compile_options(${target} PRIVATE -fPIE -fstack-protector-strong)
@@ -110,7 +117,7 @@ function(addrpeek_static_hardening target)
   if(NOT _type STREQUAL "EXECUTABLE")
     return()
   endif()
-  if(_arg_FIXED_ADDRESS)
+  if(_arg_FIXED_ADDRESS OR NOT (_arg_MUSL OR ADDRPEEK_GLIBC_STATIC_PIE))
     target_link_options(${target} PRIVATE -static)
   elseif(_arg_MUSL)
     target_link_options(${target} PRIVATE -specs=${ADDRPEEK_STATIC_PIE_SPECS})

@@ -114,6 +114,19 @@ TEST(FindVersionValue, CorruptedBlocksGiveWhatTheSystemsLookupGives) {
   const size_t bare = nameless.find(std::string("\x08\x00\x00\x00\x01\x00\x00\x00", 8));
   const std::string addrpeek("Addrpeek\0", 9);
 
+  // The header (length, value length, type), the key, padding, the value, padding, children.
+  const std::string kTextAndChildren = std::string("\x30\x00\x00\x00\x00\x00", 6) +  // root, at 0
+                                       std::string("R\x00\x00\x00\x00\x00", 6) +
+                                       std::string("\x24\x00\x03\x00\x01\x00", 6) +  // P, at 12
+                                       std::string("P\x00\x00\x00\x00\x00", 6) +
+                                       std::string(
+                                           "a\x00"
+                                           "b\x00"
+                                           "\x00\x00\x00\x00",
+                                           8) +
+                                       std::string("\x10\x00\x02\x00\x01\x00", 6) +  // Q, at 32
+                                       std::string("Q\x00\x00\x00\x00\x00", 6) +
+                                       std::string("x\x00\x00\x00", 4);
   struct Corruption {
     const char* what;
     std::string block;
@@ -124,6 +137,8 @@ TEST(FindVersionValue, CorruptedBlocksGiveWhatTheSystemsLookupGives) {
       // Unstated: 6 + key 18, no value. One byte short, its key's zero is cut in half.
       {"a key whose zero the node cuts in half", WithField(keys, "Unstated", kLength, 23),
        String("Unstated"), "<none>"},
+      {"a key whose zero lies just past its node", WithField(keys, "Unstated", kLength, 22),
+       String("Unstated"), "<none>"},
       // Wide: 6 + key 10 + value 10 = 26, padded to 28.
       {"a node of odd length, ending in its padding", WithField(keys, "Wide", kLength, 27),
        String("Wide"), std::string("caf\xE9\0", 5)},
@@ -131,6 +146,9 @@ TEST(FindVersionValue, CorruptedBlocksGiveWhatTheSystemsLookupGives) {
        String("Zone"), std::string("abc\0", 4)},
       {"a node whose length stops inside its own value", WithField(keys, "Wide", kLength, 21),
        String("Wide"), std::string("caf\xE9\0", 5)},
+      // 25 bytes: the next node starts on the 4-byte boundary after its end, at 28.
+      {"the sibling after a node that ends one byte past a boundary",
+       WithField(keys, "Wide", kLength, 25), String("Zone"), std::string("abc\0", 4)},
       {"a node that stops inside its value, stated shorter still",
        WithField(WithField(keys, "Wide", kLength, 21), "Wide", kValueLength, 3), String("Wide"),
        "caf"},
@@ -163,6 +181,12 @@ TEST(FindVersionValue, CorruptedBlocksGiveWhatTheSystemsLookupGives) {
       {"nothing in the byte after the children of a root", longer, {"Missing"}, "<none>"},
       {"a root whose key has no zero", std::string("\x08\x00\x00\x00\x00\x00\x41\x00", 8), {}, ""},
       {"a root of a bare header", std::string("\x06\x00\x00\x00\x00\x00", 6), {}, ""},
+      // A root "R"; its child "P" holds the text "ab" and a child "Q" of its own after it.
+      {"a node with a text value and children",
+       kTextAndChildren,
+       {"P", "Q"},
+       std::string("x\0", 2)},
+      {"the text value of a node with children", kTextAndChildren, {"P"}, std::string("ab\0", 3)},
       // The child: 11 bytes, its key "St" and half of "r".
       {"a child whose key the block's end cuts",
        std::string(

@@ -1,6 +1,6 @@
-// Files on POSIX systems: a name is bytes, used as they are. stat follows links, so a dangling
-// link does not exist. The input is read through its descriptor with positioned reads: a run
-// needs one open, one fstat and one read, and no stream or heap.
+// Files on Linux: a name is bytes, used as they are. stat follows links, so a dangling link does
+// not exist. The input is read through its descriptor with positioned reads: a run needs one
+// open, one fstat and one read, and no stream or heap.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>

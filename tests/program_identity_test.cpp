@@ -106,6 +106,11 @@ TEST(IdentityFromVersionBlock, TakesEachFieldFromTheStringTableOrKeepsItsDefault
        EndingAt(Block({{"ProductVersion", "1.1"}}), 40), "", "1.1"},
       {"a text that the block's end cuts before its zero",
        CutInsideTheVersion(Block({{"ProductVersion", "1.1.0.0"}}), 3), "", "1.1"},
+      // The stated length, 3 units, against the 2 and the 4 that the block's end leaves.
+      {"a stated length that the block's end cuts",
+       CutInsideTheVersion(Block({{"ProductVersion", "1.1.0.0", 3}}), 2), "", "1."},
+      {"a stated length shorter than what the block holds",
+       CutInsideTheVersion(Block({{"ProductVersion", "1.1.0.0", 3}}), 4), "", "1.1"},
       {"a text that would start where the block ends",
        CutInsideTheVersion(Block({{"ProductVersion", "1.1.0.0"}}), 0), "", ""},
       {"characters beyond ASCII, in UTF-8", Block({{"ProductName", "Caf\xE9"}}), "Caf\xC3\xA9",

@@ -375,6 +375,20 @@ TEST_F(CliTest, AFileSizeLimitIsAFailedWrite) {
   }
 }
 
+// Started with standard input closed, as some daemons and schedulers start programs, the tool gets
+// descriptor 0 for the first file it opens: its input, or its own file for the banner.
+TEST_F(CliTest, AClosedStandardInputChangesNothing) {
+  if (IsWindowsTool()) GTEST_SKIP() << "POSIX descriptors";
+  RunOptions closed;
+  closed.stdin_closed = true;
+  const ToolResult found = RunTool({mac_, "16"}, closed);
+  EXPECT_EQ(found.out, kAddressText);
+  EXPECT_EQ(found.status, 0);
+  const ToolResult usage = RunTool({}, closed);
+  EXPECT_EQ(usage.out, Usage());
+  EXPECT_EQ(usage.status, 1);
+}
+
 // A program that leads its own session (a daemon, or one started by setsid) and opens a terminal
 // would make it its controlling terminal, and a 0x03 typed there would interrupt the run. The tool
 // reads the terminal as any other input: the interrupt is not for it, the data after it is.

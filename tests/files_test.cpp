@@ -1,7 +1,9 @@
 // The input file service: what opens, and what the program's own file may be.
 #include "platform/files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +12,13 @@
 #include "temp_dir.h"
 
 namespace {
+
+// The lowest descriptor free now: the one the next open would get.
+int LowestFreeDescriptor() {
+  const int descriptor = open("/dev/null", O_RDONLY);
+  if (descriptor >= 0) close(descriptor);
+  return descriptor;
+}
 
 TEST(InputFile, OpensWhatCanBeReadAndOnlyRegularFilesAsTheProgramsOwn) {
   TempDir dir;
@@ -30,13 +39,19 @@ TEST(InputFile, OpensWhatCanBeReadAndOnlyRegularFilesAsTheProgramsOwn) {
       {"a device", "/dev/null", true, false},
       {"a FIFO without a writer", fifo, false, false},
   };
+  const int lowest_free = LowestFreeDescriptor();
   for (const Case& c : cases) {
     if (c.name != fifo) {
       InputFile input;
       EXPECT_EQ(input.Open(c.name.c_str()), c.opens) << c.what;
     }
-    InputFile own;
-    EXPECT_EQ(own.OpenRegularFile(c.name.c_str()), c.opens_as_regular_file) << c.what;
+    EXPECT_EQ(LowestFreeDescriptor(), lowest_free) << c.what << ": Open left a descriptor open";
+    {
+      InputFile own;
+      EXPECT_EQ(own.OpenRegularFile(c.name.c_str()), c.opens_as_regular_file) << c.what;
+    }
+    EXPECT_EQ(LowestFreeDescriptor(), lowest_free)
+        << c.what << ": OpenRegularFile left a descriptor open";
   }
   InputFile own;
   ASSERT_TRUE(own.OpenRegularFile(file.c_str()));

@@ -101,14 +101,18 @@ struct Terminal {
   }
 };
 
-// The descriptors the process starts with: standard input from /dev/null, standard output to
-// the terminal, a descriptor or a file, standard error to a file, nothing else open.
+// The descriptors the process starts with: standard input from /dev/null or closed, standard
+// output to the terminal, a descriptor or a file, standard error to a file, nothing else open.
 class SpawnActions {
  public:
   SpawnActions(const RunOptions& options, int terminal_end, const std::string& out_path,
                const std::string& err_path) {
     posix_spawn_file_actions_init(&actions_);
-    posix_spawn_file_actions_addopen(&actions_, 0, "/dev/null", O_RDONLY, 0);
+    if (options.stdin_closed) {
+      posix_spawn_file_actions_addclose(&actions_, 0);
+    } else {
+      posix_spawn_file_actions_addopen(&actions_, 0, "/dev/null", O_RDONLY, 0);
+    }
     if (terminal_end >= 0) {
       posix_spawn_file_actions_adddup2(&actions_, terminal_end, 1);
     } else if (options.stdout_fd >= 0) {

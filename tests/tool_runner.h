@@ -25,6 +25,7 @@ struct RunOptions {
   std::string working_directory;  // where the process starts; empty keeps the test's own
   bool terminal = false;          // standard output is a pseudo-terminal (raw: no translation)
   bool new_session = false;       // the process leads a session of its own, as a daemon does
+  bool stdin_closed = false;      // the process starts with no standard input, not /dev/null
   // Called with the process's id once it has started, while it runs; RunTool then waits for it.
   std::function<void(pid_t)> while_running;
 };
@@ -38,8 +39,9 @@ bool UsingLauncher();
 // True when the executable is a Windows program.
 bool IsWindowsTool();
 
-// Runs the program with `args`, standard input from /dev/null, and returns what it wrote and how
-// it ended. A run that has not ended after 60 seconds is killed, which its standard error says.
+// Runs the program with `args`, standard input from /dev/null unless closed, and returns what it
+// wrote and how it ended. A run that has not ended after 60 seconds is killed, which its standard
+// error says.
 ToolResult RunTool(const std::vector<std::string>& args, const RunOptions& options = {});
 
 // The Windows name of a host path, as an emulator that maps the root folder to Z: sees it.

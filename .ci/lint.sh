@@ -27,7 +27,7 @@ mapfile -t fuzzers < <(git ls-files 'fuzz/*.cpp')
 tidy build/fuzz "${fuzzers[@]}"
 mapfile -t bench < <(git ls-files 'bench/*.c')
 tidy build/bench "${bench[@]}"
-mapfile -t windows < <(git ls-files 'src/*_win32.cpp')
+mapfile -t windows < <(git ls-files '*_win32.cpp')
 mingw=i686-w64-mingw32
 tidy_options=(--extra-arg=--target=$mingw)
 while read -r dir; do tidy_options+=("--extra-arg=-isystem$dir"); done < <(

@@ -19,6 +19,10 @@
 #include "temp_dir.h"
 #include "tool_runner.h"
 
+#ifndef ADDRPEEK_WINDOWS_HELPER
+#define ADDRPEEK_WINDOWS_HELPER ""  // the build has no Windows programs to test
+#endif
+
 namespace {
 
 struct Outcome {
@@ -156,6 +160,28 @@ TEST_F(CliTest, FileThatCannotBeOpenedIsAnError) {
   }
   const ToolResult result = RunTool({path, "0"});
   EXPECT_EQ(result.out, CrLf("ERROR opening " + path + "\n\n"));
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "");
+}
+
+// A name behind a folder that refuses search cannot be told from a missing one, whatever the
+// system calls that ask (statx, or the older stat where a policy refuses statx). Root searches any
+// folder, so as root the run is started without the capabilities that let it.
+TEST_F(CliTest, ANameBehindAFolderThatRefusesSearchDoesNotExist) {
+  if (IsWindowsTool()) GTEST_SKIP() << "POSIX permissions";
+  const std::string locked = dir_.Path("locked");
+  ASSERT_EQ(mkdir(locked.c_str(), 0700), 0);
+  const std::string inside = dir_.Write("locked/mac.bin", AddressFile());
+  ASSERT_EQ(chmod(locked.c_str(), 0), 0);
+  RunOptions options;
+  if (geteuid() == 0) {
+    options.prefix = {"setpriv", "--bounding-set=-dac_override,-dac_read_search", "--"};
+    if (system("setpriv --bounding-set=-dac_override,-dac_read_search -- true") != 0) {
+      GTEST_SKIP() << "running as root, and setpriv cannot drop root's right to search folders";
+    }
+  }
+  const ToolResult result = RunTool({inside, "16"}, options);
+  EXPECT_EQ(result.out, NoFile(inside));
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "");
 }
@@ -307,9 +333,12 @@ TEST_F(CliTest, NegativeOffsetsReadNothingFromAnyInput) {
 }
 
 TEST_F(CliTest, OutputThatCannotBeWrittenIsAFailure) {
-  // A full disk, and a pipe whose reader has gone: every outcome ends with status 1, quietly.
-  const std::vector<std::vector<std::string>> runs = {
-      {mac_, "16"}, {}, {dir_.Path("missing.bin"), "16"}};
+  // A full disk, and a pipe whose reader has gone: every outcome ends with status 1, quietly. A
+  // message longer than the output's buffer fails while it is printed, before the final flush.
+  const std::vector<std::vector<std::string>> runs = {{mac_, "16"},
+                                                      {},
+                                                      {dir_.Path("missing.bin"), "16"},
+                                                      {dir_.Path(std::string(3000, 'n')), "16"}};
   for (const std::vector<std::string>& args : runs) {
     RunOptions to_full;
     to_full.stdout_file = "/dev/full";
@@ -326,6 +355,55 @@ TEST_F(CliTest, OutputThatCannotBeWrittenIsAFailure) {
     close(ends[1]);
     EXPECT_EQ(closed.status, 1) << args.size() << " arguments, closed pipe";
     EXPECT_EQ(closed.err, "");
+  }
+}
+
+// Failures that another Windows process causes, through a helper that runs the program (see
+// tests/hold_win32.cpp): a file held open without read sharing cannot be opened, and a named pipe
+// whose writer breaks has ended, as a FIFO does. (A closed pipe and a full disk as standard output
+// are in the test above.) What Wine cannot cause is not tested: a disk that fails a read, a file
+// whose size the system cannot tell, a console that refuses a write.
+TEST_F(CliTest, WhatAnotherWindowsProcessCausesEndsAsDocumented) {
+  if (!IsWindowsTool()) GTEST_SKIP() << "Windows sharing and named pipes";
+  if (std::string(ADDRPEEK_WINDOWS_HELPER).empty()) GTEST_SKIP() << "no MinGW-w64 for the helper";
+  const auto helper_runs = [&](std::vector<std::string> args, const std::string& file,
+                               const std::string& offset) {
+    args.push_back("\"" + WindowsPath(ToolPath()) + "\" " + file + " " + offset);
+    RunOptions helper;
+    helper.program = ADDRPEEK_WINDOWS_HELPER;
+    return RunTool(args, helper);
+  };
+  const std::string pipe_name = "addrpeek-test-" + std::to_string(getpid());
+  const std::string pipe = R"(\\.\pipe\)" + pipe_name;
+  struct Case {
+    const char* what;
+    std::vector<std::string> helper;
+    std::string file;
+    std::string out;
+    int status;
+  };
+  const Case cases[] = {
+      {"held without read sharing",
+       {"unshared", mac_},
+       mac_,
+       CrLf("ERROR opening " + mac_ + "\n\n"),
+       1},
+      {"a pipe that breaks after the address",
+       {"pipe", pipe_name, "0123456789abcdefABCDEF"},
+       pipe,
+       "41:42:43:44:45:46",
+       0},
+      {"a pipe that breaks before the address",
+       {"pipe", pipe_name, "0123456789abcdefABCD"},
+       pipe,
+       TooHigh("16"),
+       1},
+  };
+  for (const Case& c : cases) {
+    const ToolResult result = helper_runs(c.helper, c.file, "16");
+    EXPECT_EQ(result.out, c.out) << c.what;
+    EXPECT_EQ(result.status, c.status) << c.what;
+    EXPECT_EQ(result.err, "") << c.what;
   }
 }
 

@@ -1,11 +1,12 @@
-// Runs a command under a seccomp policy that refuses statx with EPERM, as some container runtimes
-// answer the system calls their policy does not know. The end-to-end suite runs the tool through
-// it to show that the tool's outcome does not change. The policy is written with the filter macros
-// of <linux/filter.h> and holds statx's number for each system whose calls it may see: the
-// machine's own, and 32-bit x86 and ARM programs run by its kernel. An emulator such as qemu-user
-// makes the host's calls, so the host's number covers the programs it runs.
+// Runs a command under a seccomp policy that refuses statx with the error ERRNO (EPERM, EACCES,
+// EIO or EINVAL), as container runtimes answer the system calls their policy does not know, each
+// with the error it chose. The end-to-end suite runs the tool through it to show that the tool's
+// outcome does not change. The policy is written with the filter macros of <linux/filter.h> and
+// holds statx's number for each system whose calls it may see: the machine's own, and 32-bit x86
+// and ARM programs run by its kernel. An emulator such as qemu-user makes the host's calls, so the
+// host's number covers the programs it runs.
 //
-//   refuse_statx COMMAND [ARGUMENT...]
+//   refuse_statx ERRNO COMMAND [ARGUMENT...]
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
@@ -15,8 +16,17 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 
 namespace {
+
+// The errors a policy may answer with, by name.
+struct Error {
+  const char* name;
+  unsigned value;
+};
+constexpr Error kErrors[] = {
+    {"EPERM", EPERM}, {"EACCES", EACCES}, {"EIO", EIO}, {"EINVAL", EINVAL}};
 
 // statx's number on each system the policy knows, by the architecture the kernel reports.
 struct Statx {
@@ -35,8 +45,12 @@ constexpr size_t kLength = 1 + sizeof kStatx / sizeof kStatx[0] * kPerArchitectu
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    (void)fprintf(stderr, "usage: refuse_statx COMMAND [ARGUMENT...]\n");
+  const Error* error = nullptr;
+  for (const Error& known : kErrors) {
+    if (argc > 1 && strcmp(argv[1], known.name) == 0) error = &known;
+  }
+  if (error == nullptr || argc < 3) {
+    (void)fprintf(stderr, "usage: refuse_statx EPERM|EACCES|EIO|EINVAL COMMAND [ARGUMENT...]\n");
     return 2;
   }
   sock_filter filter[kLength];
@@ -47,7 +61,7 @@ int main(int argc, char** argv) {
     filter[at++] = BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, statx.architecture, 0, 4);
     filter[at++] = BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr));
     filter[at++] = BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, statx.number, 0, 1);
-    filter[at++] = BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EPERM & SECCOMP_RET_DATA));
+    filter[at++] = BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (error->value & SECCOMP_RET_DATA));
     filter[at++] = BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW);
   }
   filter[at++] = BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW);
@@ -57,7 +71,7 @@ int main(int argc, char** argv) {
     perror("refuse_statx: seccomp");
     return 2;
   }
-  execvp(argv[1], argv + 1);
-  perror(argv[1]);
+  execvp(argv[2], argv + 2);
+  perror(argv[2]);
   return 127;
 }

@@ -33,10 +33,12 @@ std::vector<std::string> LauncherWords() {
   return words;
 }
 
-// The launcher's words, the program, then its arguments.
+// The prefix, the launcher's words, the program, then its arguments.
 std::vector<std::string> Arguments(const std::vector<std::string>& args,
                                    const RunOptions& options) {
-  std::vector<std::string> argv = LauncherWords();
+  std::vector<std::string> argv = options.prefix;
+  const std::vector<std::string> launcher = LauncherWords();
+  argv.insert(argv.end(), launcher.begin(), launcher.end());
   argv.push_back(options.program.empty() ? ToolPath() : options.program);
   argv.insert(argv.end(), args.begin(), args.end());
   return argv;

@@ -17,15 +17,16 @@ struct ToolResult {
 };
 
 struct RunOptions {
-  std::string program;            // what to start instead of ToolPath(), looked up in PATH if bare
-  std::string path;               // PATH for the process; empty keeps the test's own
-  std::string stdout_file;        // a file to send standard output to instead of capturing it
-  int stdout_fd = -1;             // a descriptor to give as standard output instead
-  std::string extra_environment;  // one more NAME=value for the process
-  std::string working_directory;  // where the process starts; empty keeps the test's own
-  bool terminal = false;          // standard output is a pseudo-terminal (raw: no translation)
-  bool new_session = false;       // the process leads a session of its own, as a daemon does
-  bool stdin_closed = false;      // the process starts with no standard input, not /dev/null
+  std::string program;  // what to start instead of ToolPath(), looked up in PATH if bare
+  std::vector<std::string> prefix;  // a command that starts the launcher and the program, if any
+  std::string path;                 // PATH for the process; empty keeps the test's own
+  std::string stdout_file;          // a file to send standard output to instead of capturing it
+  int stdout_fd = -1;               // a descriptor to give as standard output instead
+  std::string extra_environment;    // one more NAME=value for the process
+  std::string working_directory;    // where the process starts; empty keeps the test's own
+  bool terminal = false;            // standard output is a pseudo-terminal (raw: no translation)
+  bool new_session = false;         // the process leads a session of its own, as a daemon does
+  bool stdin_closed = false;        // the process starts with no standard input, not /dev/null
   // Called with the process's id once it has started, while it runs; RunTool then waits for it.
   std::function<void(pid_t)> while_running;
 };

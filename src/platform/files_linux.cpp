@@ -6,7 +6,6 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdint>
 
 #include "platform/files.h"
@@ -18,10 +17,11 @@ namespace {
 #ifdef SYS_fstat64
 // On 32-bit x86 and ARM the C library asks for metadata with statx first, and takes the older
 // calls only where the kernel lacks statx. Some container policies refuse calls they do not know
-// with EPERM instead, which would make every file look missing; there the older call is made
-// directly. It fills the kernel's struct stat64, whose mode and size are all the tool needs: its
-// 64-bit fields take the target's own alignment, as the kernel's do (the size at byte 44 on x86,
-// 48 on ARM).
+// with an error of their choosing instead (EPERM, EACCES, EIO, EINVAL...), which would make every
+// file look missing; so after any failure the older call is made directly. What the name itself
+// causes (ENOENT, ENOTDIR, ELOOP, a folder that refuses search) it reports again. It fills the
+// kernel's struct stat64, whose mode and size are all the tool needs: its 64-bit fields take the
+// target's own alignment, as the kernel's do (the size at byte 44 on x86, 48 on ARM).
 struct KernelStat64 {
   uint64_t device;
   uint32_t padding;
@@ -50,7 +50,7 @@ bool NameStat(const char* name, struct stat* info) {
 #ifdef SYS_fstat64
   if (stat(name, info) == 0) return true;
   KernelStat64 kernel;
-  return errno == EPERM && FromKernel(syscall(SYS_stat64, name, &kernel), kernel, info);
+  return FromKernel(syscall(SYS_stat64, name, &kernel), kernel, info);
 #else
   return stat(name, info) == 0;
 #endif
@@ -61,7 +61,7 @@ bool DescriptorStat(int descriptor, struct stat* info) {
 #ifdef SYS_fstat64
   if (fstat(descriptor, info) == 0) return true;
   KernelStat64 kernel;
-  return errno == EPERM && FromKernel(syscall(SYS_fstat64, descriptor, &kernel), kernel, info);
+  return FromKernel(syscall(SYS_fstat64, descriptor, &kernel), kernel, info);
 #else
   return fstat(descriptor, info) == 0;
 #endif

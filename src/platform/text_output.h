@@ -7,7 +7,8 @@
 void IgnoreSignalsOfFailedWrites();
 
 // Writes `text` to standard output, each line feed as a carriage return and a line feed. A write
-// error is remembered for FinishTextOutput.
+// error is remembered for FinishTextOutput, and nothing more is written after it, so that what a
+// reader got is the start of the output, never pieces of it.
 void PrintText(const char* text);
 
 // Writes out what is still buffered and closes standard output. Returns false when anything

@@ -12,14 +12,23 @@ void IgnoreSignalsOfFailedWrites() {
   (void)sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
+namespace {
+
+// Writes `size` bytes of `text`, unless an earlier write failed. Write errors stay in the stream's
+// error indicator, read when the stream is closed.
+void Put(const char* text, size_t size) {
+  if (ferror(stdout) == 0) (void)fwrite(text, 1, size, stdout);
+}
+
+}  // namespace
+
 void PrintText(const char* text) {
-  // Write errors stay in the stream's error indicator, read when the stream is closed.
   while (const char* line_feed = strchr(text, '\n')) {
-    (void)fwrite(text, 1, static_cast<size_t>(line_feed - text), stdout);
-    (void)fputs("\r\n", stdout);
+    Put(text, static_cast<size_t>(line_feed - text));
+    Put("\r\n", 2);
     text = line_feed + 1;
   }
-  (void)fputs(text, stdout);
+  Put(text, strlen(text));
 }
 
 bool FinishTextOutput() {

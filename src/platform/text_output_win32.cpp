@@ -68,6 +68,7 @@ bool WriteToConsole(HANDLE console, const char* text) {
 void WriteToStream(const char* text) {
   // Write errors stay in the stream's error indicator. A text that cannot be converted for want
   // of memory is a name or the banner, printed only by runs that fail anyway.
+  if (ferror(stdout) != 0) return;
   if (IsAscii(text)) {
     (void)fputs(text, stdout);
     return;
@@ -103,6 +104,7 @@ void PrintText(const char* text) {
     WriteToStream(text);
     return;
   }
+  if (console_write_failed) return;
   // Whatever stdio still holds goes first, so that texts keep their order.
   if (fflush(stdout) != 0 || !WriteToConsole(console, text)) console_write_failed = true;
 }

@@ -55,8 +55,8 @@ int ServeBrokenPipe(const wchar_t* name, const wchar_t* bytes, wchar_t* command)
   if (swprintf(path, sizeof path / sizeof path[0], L"\\\\.\\pipe\\%ls", name) < 0) {
     return kHelperFailed;
   }
-  HANDLE pipe = CreateNamedPipeW(path, PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1,
-                                       4096, 4096, 0, nullptr);
+  HANDLE pipe = CreateNamedPipeW(path, PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096,
+                                 4096, 0, nullptr);
   if (pipe == INVALID_HANDLE_VALUE) return kHelperFailed;
   HANDLE process = Start(command);
   if (process == nullptr) {

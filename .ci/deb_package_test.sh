@@ -7,9 +7,7 @@
 # package's architecture and contents and runs the tool inside it under the target's emulator.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source .ci/package_checks.sh
-fail() { echo "deb_package_test: $*" >&2; exit 1; }
-sample=examples/sample.bin
+source .ci/lib.sh
 
 if (($# == 0)); then
   cmake --workflow --preset package >/dev/null
@@ -19,7 +17,7 @@ else
 fi
 deb=$(ls build/"${1:+linux-}${1:-package}"/addrpeek_*_"$ADDRPEEK_DEB_ARCHITECTURE".deb)
 
-lintian_silent "$deb" || fail "lintian is not silent"
+lintian_silent "$deb"
 [[ $(dpkg-deb -f "$deb" Section) == utils ]] || fail "section is not utils"
 [[ -z $(dpkg-deb -f "$deb" Depends) ]] || fail "a static build should depend on nothing"
 package_version=$(dpkg-deb -f "$deb" Version)
@@ -28,7 +26,7 @@ contents=$(mktemp -d)
 trap 'rm -rf "$contents"' EXIT
 dpkg-deb -x "$deb" "$contents"
 tool=$contents/usr/bin/addrpeek
-static_on_musl "$tool" || fail "the tool in $deb is not static on musl"
+static_on_musl "$tool"
 expected_banner="Addrpeek v$package_version utility for MAC address extraction and print"$'\r'
 
 if (($# == 0)); then
@@ -37,7 +35,7 @@ if (($# == 0)); then
   # As the README installs a downloaded package.
   DEBIAN_FRONTEND=noninteractive apt-get install -y -q "$(realpath "$deb")" >/dev/null 2>&1 ||
     fail "apt-get install $deb failed"
-  [[ $(addrpeek $sample 16) == 00:1A:2B:3C:4D:5E ]] || fail "installed tool gives a wrong address"
+  prints_sample_address addrpeek
   banner=$(addrpeek | head -n 1 || true)
   [[ $banner == "$expected_banner" ]] ||
     fail "banner '$banner' does not show package version $package_version"
@@ -58,8 +56,7 @@ emulator=("${ADDRPEEK_EMULATOR[@]}")
 [[ $(dpkg-deb -f "$deb" Architecture) == "$architecture" ]] ||
   fail "$deb is for $(dpkg-deb -f "$deb" Architecture), not $architecture"
 [[ -e $contents/usr/share/man/man1/addrpeek.1.gz ]] || fail "no manual page in $deb"
-[[ $("${emulator[@]}" "$tool" $sample 16) == 00:1A:2B:3C:4D:5E ]] ||
-  fail "the tool in $deb gives a wrong address"
+prints_sample_address "${emulator[@]}" "$tool"
 banner=$("${emulator[@]}" "$tool" | head -n 1 || true)
 [[ $banner == "$expected_banner" ]] || fail "banner '$banner' does not show version $package_version"
 echo "deb_package_test: $deb is for $architecture, static on musl ($(stat -c %s "$tool") bytes)," \

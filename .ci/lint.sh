@@ -8,6 +8,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 mapfile -t all < <(git ls-files '*.cpp' '*.h' '*.c')
 clang-format --dry-run --Werror "${all[@]}"
+# Every shell script (by its first line) and every Python file.
+mapfile -t shell < <(git grep -lE '^#!/usr/bin/env bash|^# shellcheck shell=bash' -- ':!*.md')
+shellcheck -x "${shell[@]}"
+mapfile -t python < <(git ls-files '*.py')
+pyflakes3 "${python[@]}"
 
 # clang-tidy counts the warnings it suppressed in system headers on standard error; drop that.
 # Files go to it a few at a time, on both cores, with the options in `tidy_options`.
@@ -29,7 +34,7 @@ mapfile -t bench < <(git ls-files 'bench/*.c')
 tidy build/bench "${bench[@]}"
 mapfile -t windows < <(git ls-files '*_win32.cpp')
 mingw=i686-w64-mingw32
-tidy_options=(--extra-arg=--target=$mingw)
+tidy_options=("--extra-arg=--target=$mingw")
 while read -r dir; do tidy_options+=("--extra-arg=-isystem$dir"); done < <(
   $mingw-g++ -E -x c++ -v - </dev/null 2>&1 |
     sed -n '/#include <...> search starts here:/,/End of search list\./{/^ /s/^ //p}')
@@ -38,5 +43,5 @@ tidy build/windows-x86 "${windows[@]}"
 # The manual page, as the build fills it in, renders without a warning.
 warnings=$(groff -ww -z -man build/dev/debian/addrpeek.1 2>&1)
 [[ -z $warnings ]] || { echo "$warnings" >&2; exit 1; }
-echo "lint: ${#all[@]} files formatted," \
+echo "lint: ${#all[@]} files formatted, ${#shell[@]} shell scripts and ${#python[@]} Python files clean," \
   "$((${#posix[@]} + ${#windows[@]} + ${#fuzzers[@]} + ${#bench[@]})) sources lint-clean"

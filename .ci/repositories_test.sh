@@ -1,114 +1,186 @@
 #!/usr/bin/env bash
-# Installs addrpeek from the package repositories of a signed release as users do, with the
-# README's commands, each pointed at a scratch root so that the machine's own package state is
-# left alone: dnf and zypper install from repo/rpm, and apt reads repo/deb through a signed-by
-# source and downloads the package. The installed program must print the sample's address. Each
-# must refuse a tampered copy: dnf a repomd.xml changed after signing and a repository whose RPM is
-# unsigned, apt an InRelease changed after signing.
+# Installs addrpeek from the repositories of a signed release with the README's commands, each in
+# a scratch root and with only its own configuration (nothing of the machine's apt.conf.d), then
+# publishes a newer release at the same place and upgrades with the README's commands: apt, dnf
+# and zypper must each install it. Each must refuse what the release key did not sign: apt a
+# changed InRelease and a Release dated in the future; dnf and zypper an unsigned RPM and one
+# signed by another key, and dnf a changed repomd.xml.
 #
-#   .ci/repositories_test.sh RELEASE_DIR GNUPG_HOME
+#   .ci/repositories_test.sh RELEASE_DIR NEWER_RELEASE_DIR FINGERPRINT PUBLISHED_DIR
 #
-# RELEASE_DIR was made by .ci/release with ADDRPEEK_REPOSITORY_URL=file://RELEASE_DIR/repo;
-# GNUPG_HOME holds the secret key it was signed with, to sign the tampered copies.
+# Both releases were made with ADDRPEEK_REPOSITORY_URL=file://PUBLISHED_DIR; FINGERPRINT is the
+# release key's, whose secret half GNUPGHOME holds, with an attacker's key besides ("attacker").
+# dnf takes the key from /etc/pki/rpm-gpg/RPM-GPG-KEY-addrpeek of the machine itself, where the
+# README puts it: this test puts it there and removes it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-dist=$1
-export GNUPGHOME=$2
-fail() { echo "repositories_test: $*" >&2; exit 1; }
-say() { echo "repositories_test: $* ($SECONDS s)"; }
-sample=$PWD/examples/sample.bin
-address=00:1A:2B:3C:4D:5E
-REPO=file://$dist/repo  # where the release's repo/ was published, as the README calls it
-
+source .ci/lib.sh
+dist=$1 newer=$2 fpr=$3 published=$4
+REPO=file://$published  # where repo/ is published, as the README calls it
+host_key=/etc/pki/rpm-gpg/RPM-GPG-KEY-addrpeek
+[[ ! -e $host_key ]] || fail "$host_key is there already: remove it first"
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-prints_address() {  # program, where it came from
-  local got
-  got=$("$1" "$sample" 16) || fail "$2: the program failed"
-  [[ $got == "$address" ]] || fail "$2: the program printed '$got', not $address"
+trap 'rm -rf "$work" "$host_key"' EXIT
+build_facts "$newer/../build/dist-x86_64"
+newer_version=$ADDRPEEK_VERSION
+
+publish() {  # release folder
+  rm -rf "$published"
+  cp -R "$1/repo" "$published"
+}
+# A published copy changed by a command run in it, for a package manager to refuse.
+publish_changed() {  # command...
+  publish "$dist"
+  (cd "$published" && "$@")
 }
 
-# A copy of the repositories, changed by `change` (a command run in the copy), for a package
-# manager to refuse.
-tampered() {  # name, change...
-  local copy=$work/$1
-  cp -R "$dist/repo" "$copy"
-  (cd "$copy" && "${@:2}")
-  sed -i "s|$dist/repo|$copy|" "$copy/rpm/addrpeek.repo"
-  echo "file://$copy"
+# The README's check of the key: imported into a keyring of its own, kept only by its fingerprint.
+(
+  export GNUPGHOME=$work/check-gnupg
+  install -d -m 700 "$GNUPGHOME"
+  publish "$dist"
+  curl -fsSL "$REPO/addrpeek-release-key.asc" | gpg --batch --quiet --import 2>/dev/null
+  gpg --batch --armor --export "$fpr" >"$work/addrpeek-release-key.asc"
+  gpgconf --kill all
+)
+[[ -s $work/addrpeek-release-key.asc ]] || fail "the published key is not the release key"
+install -D -m 644 "$work/addrpeek-release-key.asc" "$host_key"
+
+# The .repo file as the README writes it, which must be the one the release ships.
+repo_file() {
+  printf '%s\n' "[addrpeek]" "name=addrpeek" "baseurl=$REPO/rpm" "enabled=1" "gpgcheck=1" \
+    "repo_gpgcheck=1" "pkg_gpgcheck=1" "autorefresh=1" "metadata_expire=6h" \
+    "gpgkey=file://$host_key"
 }
-repomd_changed() {
-  sed -i 's|<revision>|<revision>1|' rpm/repodata/repomd.xml
+[[ $(repo_file) == "$(cat "$dist/repo/rpm/addrpeek.repo")" ]] ||
+  fail "repo/rpm/addrpeek.repo is not the README's: $(cat "$dist/repo/rpm/addrpeek.repo")"
+
+installed_version() {  # root: the version rpm or dpkg says is installed there
+  if [[ -e $1/var/lib/dpkg/status ]]; then
+    dpkg-query --admindir="$1/var/lib/dpkg" -W -f '${Version}' addrpeek
+  else
+    rpm --root "$1" -q --qf '%{VERSION}' addrpeek
+  fi
 }
-rpm_unsigned() {
+# Installs from the published release, upgrades once the newer one is published, and checks the
+# program and version each time. The upgrade runs seven hours later (libfaketime), past the
+# metadata's lifetime.
+faketime=/usr/lib/$(gcc -print-multiarch)/faketime/libfaketime.so.1
+installs_and_upgrades() {  # name, root, install command..., --, upgrade command...
+  local name=$1 root=$2 split
+  shift 2
+  for ((split = 1; split <= $#; split++)); do [[ ${!split} == -- ]] && break; done
+  publish "$dist"
+  "${@:1:split-1}" >"$work/$name.log" 2>&1 || { cat "$work/$name.log" >&2; fail "$name does not install addrpeek"; }
+  prints_sample_address "$root/usr/bin/addrpeek"
+  publish "$newer"
+  FAKETIME=+7h LD_PRELOAD=$faketime "${@:split+1}" >"$work/$name.log" 2>&1 ||
+    { cat "$work/$name.log" >&2; fail "$name does not upgrade addrpeek"; }
+  [[ $(installed_version "$root") == "$newer_version"* ]] ||
+    fail "$name kept $(installed_version "$root"), not $newer_version: $(cat "$work/$name.log")"
+  prints_sample_address "$root/usr/bin/addrpeek"
+}
+# Refused: the command fails, saying why.
+refuses() {  # name, what it says, command...
+  ! "${@:3}" >"$work/$1.log" 2>&1 || fail "$1 takes it: $(tail -n 5 "$work/$1.log")"
+  grep -q "$2" "$work/$1.log" || fail "$1 refuses it for another reason: $(cat "$work/$1.log")"
+}
+
+# RPMs the release key did not sign: none, or an attacker's key's, in a repository whose
+# metadata the release key signed.
+rpms_resigned() {  # key to sign with, or "" for none
   local rpm
-  for rpm in rpm/*.rpm; do rpmsign --delsign "$rpm" >/dev/null; done
+  for rpm in rpm/*.rpm; do
+    rpmsign --delsign "$rpm" >/dev/null
+    [[ -z $1 ]] || rpmsign --addsign --define "__gpg $(command -v gpg)" --define "_gpg_name $1" \
+      "$rpm" >/dev/null 2>&1
+  done
   rm -r rpm/repodata
   createrepo_c --quiet --no-database rpm
-  gpg --batch --quiet --armor --detach-sign -o rpm/repodata/repomd.xml.asc rpm/repodata/repomd.xml \
-    2>/dev/null
+  gpg --batch --quiet --local-user "$fpr" --armor --detach-sign -o rpm/repodata/repomd.xml.asc \
+    rpm/repodata/repomd.xml 2>/dev/null
 }
-inrelease_changed() {
-  sed -i 's/^Label: addrpeek$/Label: addrpeek2/' deb/dists/stable/InRelease
-}
+attacker=$(gpg --batch --with-colons --list-keys "addrpeek release test release" 2>/dev/null |
+  awk -F: '$1 == "fpr" { print $10 }' | grep -vx "$fpr" | head -n 1)
 
-# dnf: the .repo file, then the package; gpgcheck and repo_gpgcheck are on in the .repo file.
-dnf_install() {  # repository address, scratch root
-  local root=$2
-  mkdir -p "$root/etc/yum.repos.d"
-  curl -fsSLo "$root/etc/yum.repos.d/addrpeek.repo" "$1/rpm/addrpeek.repo"
-  dnf -y --quiet --installroot="$root" --setopt=reposdir="$root/etc/yum.repos.d" \
-    --setopt=skip_if_unavailable=False --releasever=12 install addrpeek
+# dnf: the key, the .repo file, then the package; dnf upgrade brings the newer release.
+dnf_in() {  # root, dnf arguments...
+  mkdir -p "$1/etc/yum.repos.d"
+  [[ -e $1/var/lib/rpm ]] || { rpm --root "$1" --initdb && rpm --root "$1" --import "$host_key"; }
+  repo_file >"$1/etc/yum.repos.d/addrpeek.repo"
+  dnf -y --quiet --installroot="$1" --setopt=reposdir="$1/etc/yum.repos.d" \
+    --setopt=skip_if_unavailable=False --releasever=12 "${@:2}"
 }
-dnf_install "$REPO" "$work/dnf" >"$work/dnf.log" 2>&1 ||
-  { cat "$work/dnf.log" >&2; fail "dnf does not install addrpeek from repo/rpm"; }
-prints_address "$work/dnf/usr/bin/addrpeek" "dnf"
-! dnf_install "$(tampered repomd repomd_changed)" "$work/dnf-repomd" >"$work/dnf.log" 2>&1 ||
-  fail "dnf installs from a repository whose repomd.xml changed after signing"
-grep -q 'repomd.xml GPG signature verification error' "$work/dnf.log" ||
-  fail "dnf refuses a changed repomd.xml for another reason: $(cat "$work/dnf.log")"
-! dnf_install "$(tampered unsigned rpm_unsigned)" "$work/dnf-unsigned" >"$work/dnf.log" 2>&1 ||
-  fail "dnf installs an unsigned RPM"
-grep -q 'is not signed' "$work/dnf.log" ||
-  fail "dnf refuses an unsigned RPM for another reason: $(cat "$work/dnf.log")"
-say "dnf installs from repo/rpm, and refuses a changed repomd.xml and an unsigned RPM"
+installs_and_upgrades dnf "$work/dnf" dnf_in "$work/dnf" install addrpeek -- dnf_in "$work/dnf" upgrade
+publish_changed sed -i 's|<revision>|<revision>1|' rpm/repodata/repomd.xml
+refuses dnf 'repomd.xml GPG signature verification error' dnf_in "$work/dnf-1" install addrpeek
+publish_changed rpms_resigned ""
+refuses dnf 'is not signed' dnf_in "$work/dnf-2" install addrpeek
+publish_changed rpms_resigned "$attacker"
+refuses dnf 'GPG check FAILED\|not installed' dnf_in "$work/dnf-3" install addrpeek
+say "dnf installs and upgrades from repo/rpm, and refuses a changed repomd.xml, an unsigned RPM and" \
+  "one signed by another key"
 
-# zypper: the key, the .repo file, then the package.
-root=$work/zypper
-mkdir -p "$root"
-{
-  rpm --root "$root" --import "$REPO/addrpeek-release-key.asc" &&
-    zypper --non-interactive --root "$root" addrepo "$REPO/rpm/addrpeek.repo" &&
-    zypper --non-interactive --root "$root" install addrpeek
-} >"$work/zypper.log" 2>&1 || { cat "$work/zypper.log" >&2; fail "zypper does not install addrpeek"; }
-prints_address "$root/usr/bin/addrpeek" "zypper"
-say "zypper installs from repo/rpm"
-
-# apt: the key, a source that names it, then the lists and the package, all in scratch folders.
-apt_download() {  # repository address, scratch folder
-  local scratch=$2
-  mkdir -p "$scratch/keyrings" "$scratch/lists/partial" "$scratch/cache" "$scratch/download"
-  curl -fsSLo "$scratch/keyrings/addrpeek.asc" "$1/addrpeek-release-key.asc"
-  echo "deb [signed-by=$scratch/keyrings/addrpeek.asc] $1/deb stable main" >"$scratch/addrpeek.list"
-  local apt=(-o Dir::Etc::SourceList="$scratch/addrpeek.list" -o Dir::Etc::SourceParts=/nonexistent
-    -o Dir::State::Lists="$scratch/lists" -o Dir::Cache="$scratch/cache"
-    -o APT::Architecture=amd64 -o APT::Architectures=amd64,i386,arm64,armhf
-    # The files lie in a folder that apt's own unprivileged user may not read.
-    -o APT::Sandbox::User=root)
-  apt-get "${apt[@]}" update &&
-    (cd "$scratch/download" && apt-get "${apt[@]}" download addrpeek addrpeek:i386 addrpeek:arm64 addrpeek:armhf)
+# zypper: the key, the .repo file, then the package; zypper update brings the newer release.
+zypper_in() {  # root, zypper arguments...
+  mkdir -p "$1/etc/zypp/repos.d"
+  [[ -e $1/var/lib/rpm ]] || { rpm --root "$1" --initdb && rpm --root "$1" --import "$host_key"; }
+  repo_file >"$1/etc/zypp/repos.d/addrpeek.repo"
+  zypper --non-interactive --root "$1" "${@:2}"
 }
-apt_download "$REPO" "$work/apt" >"$work/apt.log" 2>&1 ||
-  { cat "$work/apt.log" >&2; fail "apt does not download addrpeek from repo/deb"; }
-for deb in "$work"/apt/download/*.deb; do
+installs_and_upgrades zypper "$work/zypper" zypper_in "$work/zypper" install addrpeek -- \
+  zypper_in "$work/zypper" update
+publish_changed rpms_resigned ""
+refuses zypper 'not signed\|Signature verification failed\|unsigned' zypper_in "$work/zypper-1" install addrpeek
+publish_changed rpms_resigned "$attacker"
+refuses zypper 'Signature verification failed\|NOKEY\|unknown key' zypper_in "$work/zypper-2" install addrpeek
+say "zypper installs and updates from repo/rpm, and refuses an unsigned RPM and one signed by" \
+  "another key"
+
+# apt: the key, a source that names it, the lists, then the package; apt upgrade brings the newer
+# release. apt has a root of its own and only its own configuration, as a stock system has.
+apt_in() {  # root, apt-get arguments...
+  local root=$1
+  if [[ ! -e $root/apt.conf ]]; then
+    mkdir -p "$root"/etc/apt/{apt.conf.d,preferences.d,sources.list.d,keyrings} \
+      "$root"/var/lib/dpkg/{info,updates} "$root"/var/lib/apt/lists/partial \
+      "$root"/var/cache/apt/archives/partial "$root"/var/log
+    touch "$root/var/lib/dpkg/status"
+    cp "$host_key" "$root/etc/apt/keyrings/addrpeek.asc"
+    echo "deb [signed-by=$root/etc/apt/keyrings/addrpeek.asc] $REPO/deb stable main" \
+      >"$root/etc/apt/sources.list.d/addrpeek.list"
+    cat >"$root/apt.conf" <<EOF
+Dir "$root/";
+Dir::State::status "$root/var/lib/dpkg/status";
+APT::Architecture "amd64";
+APT::Architectures { "amd64"; "i386"; "arm64"; "armhf"; };
+DPkg::Options { "--root=$root"; "--log=$root/var/log/dpkg.log"; "--force-script-chrootless"; };
+APT::Sandbox::User "root";
+EOF
+  fi
+  APT_CONFIG=$root/apt.conf apt-get -q -y "${@:2}"
+}
+apt_update_and() { apt_in "$1" update && apt_in "$@"; }
+installs_and_upgrades apt "$work/apt" apt_update_and "$work/apt" install addrpeek -- \
+  apt_update_and "$work/apt" upgrade
+publish "$dist"
+(apt_in "$work/apt-archs" update && cd "$work/apt-archs" &&
+  APT_CONFIG=$work/apt-archs/apt.conf apt-get -q download addrpeek:{amd64,i386,arm64,armhf}) \
+  >"$work/apt.log" 2>&1 || fail "apt does not download every architecture: $(cat "$work/apt.log")"
+for deb in "$work"/apt-archs/*.deb; do
   cmp -s "$deb" "$dist/$(basename "$deb")" || fail "apt downloaded $deb, which the release lacks"
 done
-[[ $(ls "$work/apt/download" | wc -l) == 4 ]] || fail "apt downloaded $(ls "$work/apt/download")"
-dpkg-deb -x "$work"/apt/download/addrpeek_*_amd64.deb "$work/apt/unpacked"
-prints_address "$work/apt/unpacked/usr/bin/addrpeek" "apt"
-! apt_download "$(tampered inrelease inrelease_changed)" "$work/apt-inrelease" >"$work/apt.log" 2>&1 ||
-  fail "apt takes a repository whose InRelease changed after signing"
-grep -q 'BADSIG' "$work/apt.log" ||
-  fail "apt refuses a changed InRelease for another reason: $(cat "$work/apt.log")"
-say "apt reads repo/deb through its signed chain for all four architectures, and refuses a changed" \
-  "InRelease"
+[[ $(find "$work/apt-archs" -maxdepth 1 -name '*.deb' | wc -l) == 4 ]] ||
+  fail "apt downloads $(find "$work/apt-archs" -maxdepth 1 -name '*.deb')"
+publish_changed sed -i 's/^Label: addrpeek$/Label: addrpeek2/' deb/dists/stable/InRelease
+refuses apt BADSIG apt_in "$work/apt-1" update
+future_release() {
+  sed -i "s/^Date: .*/Date: $(date -u -R -d '+2 days')/" deb/dists/stable/Release
+  rm deb/dists/stable/InRelease deb/dists/stable/Release.gpg
+  gpg --batch --quiet --local-user "$fpr" --clearsign -o deb/dists/stable/InRelease \
+    deb/dists/stable/Release 2>/dev/null
+}
+publish_changed future_release
+refuses apt 'not valid yet' apt_in "$work/apt-2" update
+say "apt installs and upgrades from repo/deb, downloads every architecture, and refuses a changed" \
+  "InRelease and one dated in the future"

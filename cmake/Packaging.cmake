@@ -3,9 +3,7 @@
 # version, the same one the version resource carries.
 include(GNUInstallDirs)
 
-# The release's time: every file in every package carries it, so that the same sources give the
-# same bytes whenever and wherever they are built. SOURCE_DATE_EPOCH, when set, takes its place.
-set(ADDRPEEK_RELEASE_EPOCH 1797336000)
+include(${PROJECT_SOURCE_DIR}/cmake/release_time.cmake)
 # The same moment as the Debian and RPM changelogs and the manual page write it.
 set(_saved_epoch "$ENV{SOURCE_DATE_EPOCH}")
 set(ENV{SOURCE_DATE_EPOCH} ${ADDRPEEK_RELEASE_EPOCH})

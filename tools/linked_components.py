@@ -228,6 +228,7 @@ def sbom(components_path, program, artifact, version, epoch):
         digest = hashlib.sha256(data.read()).hexdigest()
     serial = uuid.uuid5(uuid.NAMESPACE_URL, f"addrpeek:{artifact}:{digest}")
     program_ref = f"addrpeek@{version}"
+    project = {"name": "The addrpeek developers"}
     bom = {
         "bomFormat": "CycloneDX",
         "specVersion": "1.5",
@@ -235,9 +236,14 @@ def sbom(components_path, program, artifact, version, epoch):
         "version": 1,
         "metadata": {
             "timestamp": time.strftime("%Y-%m-%dT%H:%M:%SZ", time.gmtime(int(epoch))),
+            # NTIA's minimum elements: who wrote the bill, and with which tool.
+            "authors": [project],
+            "tools": {"components": [{"type": "application", "name": "linked_components.py",
+                                      "version": version, "supplier": project}]},
             "component": {
                 "type": "application",
                 "bom-ref": program_ref,
+                "supplier": project,
                 "name": "addrpeek",
                 "version": version,
                 "description": f"the program {os.path.basename(program)} of {artifact}",
@@ -249,6 +255,8 @@ def sbom(components_path, program, artifact, version, epoch):
         "components": [{
             "type": "library",
             "bom-ref": c["purl"],
+            # Each component as shipped in the Debian package the linker took it from.
+            "supplier": {"name": "The Debian Project"},
             "name": c["name"],
             "version": c["version"],
             "licenses": [{"expression": c["licence"]}],

@@ -1,0 +1,71 @@
+# What the CI and release scripts share, each fact once. Sourced from the checkout's root.
+# shellcheck shell=bash disable=SC2034  # the variables are for the scripts that source it
+
+# Messages carry the script's name; fail ends the script.
+say() { echo "${0##*/}: $*"; }
+fail() {
+  say "$*" >&2
+  exit 1
+}
+
+# The sample EEPROM dump shipped with the sources, and the address it holds at offset 16.
+sample=$PWD/examples/sample.bin
+sample_address=00:1A:2B:3C:4D:5E
+
+# The program (after the words that run it: an emulator) prints the sample's address.
+prints_sample_address() {  # [emulator...] program
+  local got
+  got=$("$@" "$sample" 16) || fail "$*: the program failed"
+  [[ $got == "$sample_address" ]] || fail "$*: the program printed '$got', not $sample_address"
+}
+
+# The Linux targets a release ships, each built by its preset in build/dist-<target>; and the
+# Windows ones.
+linux_targets=(x86_64 i686 aarch64 armhf)
+windows_targets=(windows-x86 windows-x64)
+preset_of() {  # target
+  case $1 in
+    x86_64) echo package ;;
+    windows-*) echo "$1" ;;
+    *) echo "linux-$1" ;;
+  esac
+}
+
+# What `cmake --install` puts under its prefix.
+installed_files=(bin/addrpeek share/doc/addrpeek/LICENSE share/doc/addrpeek/README.md
+  share/doc/addrpeek/THIRD-PARTY-NOTICES share/man/man1/addrpeek.1.gz)
+
+# The facts a Linux build wrote for the release and its checks (release.sh): the version, the
+# release's time, the package architectures and the emulator of its programs.
+build_facts() {  # build folder
+  ADDRPEEK_EMULATOR=()
+  # shellcheck source=/dev/null
+  source "$1/release.sh"
+}
+
+# A private gpg home, its agent stopped when the script ends.
+gpg_homes=()
+private_gpg_home() {  # folder
+  install -d -m 700 "$1"
+  gpg_homes+=("$1")
+}
+stop_gpg_agents() {
+  local home
+  for home in "${gpg_homes[@]}"; do gpgconf --homedir "$home" --kill all 2>/dev/null || true; done
+}
+
+# lintian says nothing on the Debian packages: no error, no warning (the package's overrides say
+# why its static program is as it is). One run takes them all.
+lintian_silent() {  # deb...
+  local report status=0
+  report=$(lintian --fail-on error,warning "$@" 2>&1) || status=$?
+  report=$(grep -v '^running with root privileges' <<<"$report" || true)
+  if ((status != 0)) || [[ -n $report ]]; then fail "lintian on $*: $report"; fi
+}
+
+# The program is static and built on musl: glibc marks every program it links with the GNU ABI
+# note, musl none.
+static_on_musl() {  # program
+  [[ $(readelf -l "$1") != *INTERP* ]] || fail "$1 is not static"
+  [[ $(readelf -n "$1") != *NT_GNU_ABI_TAG* ]] || fail "$1 is built on glibc"
+}

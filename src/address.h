@@ -15,7 +15,8 @@ using AddressBytes = std::array<unsigned char, kAddressLength>;
 
 enum class ReadOutcome {
   kOffsetTooHigh,  // the input ends before offset + 6
-  kReadFailed,     // the size or the six bytes could not be read, or the offset is negative
+  kReadFailed,     // the size or the six bytes could not be read, or a negative offset passed
+                   // the size test
   kRead,           // `bytes` holds the address
 };
 

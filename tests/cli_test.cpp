@@ -285,12 +285,16 @@ TEST_F(CliTest, NegativeOffsetsReadNothingFromAnyInput) {
   const std::string four = dir_.Write("four.bin", Filler(4));
   const std::string five = dir_.Write("five.bin", "abcde");
   const std::string sample = std::string(ADDRPEEK_SOURCE_DIR) + "/examples/sample.bin";
-  const std::string sparse = dir_.Path("sparse.bin");
-  const int fd = open(sparse.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  ASSERT_GE(fd, 0);
-  const bool made = ftruncate(fd, off_t{8} << 30) == 0;
-  close(fd);
-  ASSERT_TRUE(made) << "cannot make a sparse file in " << dir_.path();
+  const auto sparse_file = [&](const std::string& name, off_t size) {
+    const std::string path = dir_.Path(name);
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const bool made = fd >= 0 && ftruncate(fd, size) == 0;
+    if (fd >= 0) close(fd);
+    return made ? path : std::string();
+  };
+  const std::string sparse = sparse_file("sparse.bin", off_t{8} << 30);
+  const std::string three = sparse_file("three.bin", off_t{3} << 30);
+  ASSERT_FALSE(sparse.empty() || three.empty()) << "cannot make sparse files in " << dir_.path();
   const std::string fifo = dir_.Path("fifo");  // 20 bytes written into it
 
   struct Case {
@@ -311,6 +315,10 @@ TEST_F(CliTest, NegativeOffsetsReadNothingFromAnyInput) {
       {"256 bytes", mac_, "-7", true, false},
       {"the sample", sample, "-16", true, false},
       {"a sparse file of 8 GiB", sparse, "-7", false, false},
+      // The wrapped end, 4 GiB + offset + 6, reaches 3 GiB from -1073741830 down.
+      {"a sparse file of 3 GiB", three, "-7", true, false},
+      {"a sparse file of 3 GiB", three, "-1073741829", true, false},
+      {"a sparse file of 3 GiB", three, "-1073741830", false, false},
       {"a FIFO", fifo, "-2", true, true},
       {"a FIFO", fifo, "-5", true, true},
       {"a FIFO", fifo, "-6", false, true},

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/elf_section.h"
+#include "version_resource.h"
 
 namespace {
 
@@ -26,6 +27,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Input input{data, size};
   uint64_t offset = 0;
   uint64_t section_size = 0;
-  (void)FindElfSection(ReadAt, &input, ".addrpeek.version", &offset, &section_size);
+  (void)FindElfSection(ReadAt, &input, kVersionSection, &offset, &section_size);
   return 0;
 }

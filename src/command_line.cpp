@@ -2,6 +2,7 @@
 #include "command_line.h"
 
 #include <cstdlib>
+#include <string_view>
 
 #include "base/wtf8.h"
 
@@ -11,9 +12,7 @@ CommandLine::CommandLine(int argc, const char16_t* const* argv) {
   if (arguments_ == nullptr) return;
   owned_ = true;
   for (int i = 0; i < argc; ++i) {
-    size_t length = 0;
-    while (argv[i][length] != u'\0') ++length;
-    arguments_[i] = EncodeWtf8(argv[i], length).release();
+    arguments_[i] = EncodeWtf8(argv[i], std::char_traits<char16_t>::length(argv[i])).release();
     if (arguments_[i] == nullptr) return;
   }
   count_ = argc;

@@ -43,7 +43,7 @@ TEST(ReadElfVersionBlock, ExecutableCarriesTheProductsBlock) {
   std::string executable = ReadFileBytes(ADDRPEEK_BUILT_EXE);
   ASSERT_FALSE(executable.empty()) << "cannot read " << ADDRPEEK_BUILT_EXE;
   VersionBlock block;
-  ASSERT_TRUE(ReadElfVersionBlock(ReadFromString, &executable, &block));
+  ASSERT_TRUE(ReadElfVersionBlock(ReadFromString, &executable, kVersionSection, &block));
   const std::string bytes(reinterpret_cast<const char*>(block.bytes), block.size);
   EXPECT_EQ(bytes, WriteVersionBlock(ProductVersionResource()));
 
@@ -99,7 +99,8 @@ TEST(ReadElfVersionBlock, TakesTheSectionWholeOrNotAtAll) {
     memcpy(&file[entry_at], &entry, sizeof entry);
 
     VersionBlock read;
-    ASSERT_EQ(ReadElfVersionBlock(ReadFromString, &file, &read), c.found) << c.what;
+    ASSERT_EQ(ReadElfVersionBlock(ReadFromString, &file, kVersionSection, &read), c.found)
+        << c.what;
     if (!c.found) continue;
     ASSERT_EQ(read.size, block.size()) << c.what;
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(read.bytes), read.size), block) << c.what;

@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "version_block_writer.h"
+#include "version_resource.h"
 
 namespace {
 
-std::string Block(std::vector<VersionString> strings, std::string table = "041004E4") {
+std::string Block(std::vector<VersionString> strings, std::string table = kStringTable) {
   VersionResource resource;
   resource.table = std::move(table);
   resource.strings = std::move(strings);
@@ -54,7 +55,7 @@ std::string CutInsideTheVersion(const std::string& block, size_t units) {
   };
   // Header, key and its zero: 36 bytes, where the value starts.
   std::string cut = block.substr(0, node(block, "ProductVersion") + 36 + 2 * units);
-  for (const char* key : {"VS_VERSION_INFO", "StringFileInfo", "041004E4", "ProductVersion"}) {
+  for (const char* key : {"VS_VERSION_INFO", "StringFileInfo", kStringTable, "ProductVersion"}) {
     const size_t at = node(cut, key);
     cut[at] = static_cast<char>((cut.size() - at) & 0xFF);
     cut[at + 1] = static_cast<char>((cut.size() - at) >> 8);

@@ -10,6 +10,7 @@
 
 #include "version_block_writer.h"
 #include "version_lookup.h"
+#include "version_resource.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ using Path = std::vector<const char*>;
 VersionResource Resource(std::vector<VersionString> strings) {
   VersionResource resource;
   resource.version[0] = 1;
-  resource.table = "041004E4";
+  resource.table = kStringTable;
   resource.strings = std::move(strings);
   return resource;
 }
@@ -47,7 +48,7 @@ std::string WithField(const std::string& block, const std::string& key, Field fi
 }
 
 Path String(const char* name) {
-  return {"StringFileInfo", "041004E4", name};
+  return {"StringFileInfo", kStringTable, name};
 }
 
 TEST(FindVersionValue, FindsEachValueByItsKeyPath) {
@@ -71,7 +72,7 @@ TEST(FindVersionValue, FindsEachValueByItsKeyPath) {
       {{"VarFileInfo", "Translation"}, "\x10\x04\xE4\x04"},
       // Keys match without regard to ASCII case, the letters at both ends of the alphabet too.
       {{"stringfileinfo", "041004e4", "productname"}, std::string("Addrpeek\0", 9)},
-      {{"STRINGFILEINFO", "041004E4", "ZONE"}, std::string("abc\0", 4)},
+      {{"STRINGFILEINFO", kStringTable, "ZONE"}, std::string("abc\0", 4)},
       {String("zonE"), std::string("abc\0", 4)},
       {{"VARFILEINFO", "TRANSLATION"}, "\x10\x04\xE4\x04"},
   };
@@ -88,7 +89,7 @@ TEST(FindVersionValue, FindsNothingThatIsNotThere) {
       String("ProductNam"),
       String("ProductNameX"),
       String("ProductName\xC3\xA9"),
-      {"StringFileInfo", "041004E4", "ProductName", "Deeper"},
+      {"StringFileInfo", kStringTable, "ProductName", "Deeper"},
       {"VS_VERSION_INFO"},
   };
   for (const Path& path : misses) {

@@ -2,6 +2,7 @@
 #include "base/extended_path.h"
 
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -22,16 +23,10 @@ bool IsDevicePath(const char16_t* path) {
   return StartsWith(path, u"\\\\?\\") || StartsWith(path, u"\\\\.\\");
 }
 
-size_t Length(const char16_t* text) {
-  size_t length = 0;
-  while (text[length] != u'\0') ++length;
-  return length;
-}
-
 // Returns `prefix` followed by `rest`, or null when memory runs out.
 HeapPtr<char16_t> Join(const char16_t* prefix, const char16_t* rest) {
-  const size_t prefix_length = Length(prefix);
-  const size_t rest_length = Length(rest);
+  const size_t prefix_length = std::char_traits<char16_t>::length(prefix);
+  const size_t rest_length = std::char_traits<char16_t>::length(rest);
   HeapPtr<char16_t> joined = Allocate<char16_t>(prefix_length + rest_length + 1);
   if (!joined) return joined;
   memcpy(joined.get(), prefix, prefix_length * sizeof(char16_t));

@@ -37,6 +37,7 @@ class InputFile {
 
   // Opens `name` for reading only if it is a regular file, and without waiting on whatever else
   // it is (a FIFO without a writer, a device). Returns false, leaving nothing open, otherwise.
+  // Linux only: the program's own file, which the Windows program never opens.
   bool OpenRegularFile(const char* name);
 
   // Moves back to the start, for reading forward. Returns false when the input refuses.

@@ -85,15 +85,6 @@ bool InputFile::Open(const char* name) {
   return true;
 }
 
-bool InputFile::OpenRegularFile(const char* name) {
-  if (!Open(name)) return false;
-  if (GetFileType(handle_) == FILE_TYPE_DISK && size_kind_ == InputSize::kKnown) return true;
-  (void)CloseHandle(handle_);
-  open_ = false;
-  size_kind_ = InputSize::kUnseekable;
-  return false;
-}
-
 bool InputFile::Rewind() {
   LARGE_INTEGER start;
   start.QuadPart = 0;

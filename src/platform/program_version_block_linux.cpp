@@ -4,6 +4,7 @@
 #include "base/elf_version_block.h"
 #include "platform/files.h"
 #include "platform/program_version_block.h"
+#include "version_resource.h"
 
 namespace {
 
@@ -25,5 +26,5 @@ bool ReadProgramVersionBlock(VersionBlock* block) {
     const auto* const started = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
     if (started == nullptr || !self.OpenRegularFile(started)) return false;
   }
-  return ReadElfVersionBlock(ReadAt, &self, block);
+  return ReadElfVersionBlock(ReadAt, &self, kVersionSection, block);
 }

@@ -236,6 +236,7 @@ TEST(FaultInjection, EveryFailedCallEndsAsDocumented) {
         << run.what << ": " << clean.out;
 
     std::map<std::string, int> seen;
+    const size_t runs_before = runs;
     for (const auto& [name, arguments] : TracedCalls(log)) {
       const int occurrence = ++seen[name];
       if (kLeftOut.count(name) != 0) continue;
@@ -254,6 +255,14 @@ TEST(FaultInjection, EveryFailedCallEndsAsDocumented) {
             << ") failing with " << error;
       }
     }
+    // What was tried: each call, its occurrences, and the errors of each.
+    std::cout << run.what << ": " << runs - runs_before << " runs:";
+    for (const auto& [name, count] : seen) {
+      if (kLeftOut.count(name) == 0) {
+        std::cout << " " << name << " " << count << "x" << table[name]->errors.size();
+      }
+    }
+    std::cout << "\n";
   }
   RecordProperty("runs", static_cast<int>(runs));
   std::cout << runs << " runs, each with one call failing\n";

@@ -14,11 +14,26 @@ set(ENV{SOURCE_DATE_EPOCH} "${_saved_epoch}")
 
 # What the linker put into the program from outside the project, from its map (see
 # tools/linked_components.py): the notices every package carries, the Debian copyright file's
-# stanzas and Built-Using, the RPM's bundled() provides. Written after each link.
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
+# stanzas and Built-Using, the RPM's bundled() provides. Written after each link where
+# ADDRPEEK_LIST_LINKED is on, which needs Python 3 and Debian's dpkg: the presets that make
+# packages require it; elsewhere it is on where both are found, and a build without it installs
+# no notices.
+find_package(Python3 COMPONENTS Interpreter)
+find_program(ADDRPEEK_DPKG_QUERY dpkg-query)
+set(_can_list OFF)
+if(Python3_Interpreter_FOUND AND ADDRPEEK_DPKG_QUERY)
+  set(_can_list ON)
+endif()
+option(ADDRPEEK_LIST_LINKED "List what the linker put into the program (Python 3, dpkg)" ${_can_list})
+if(ADDRPEEK_LIST_LINKED AND NOT _can_list)
+  message(FATAL_ERROR "ADDRPEEK_LIST_LINKED needs Python 3 and dpkg-query (Debian: python3)")
+endif()
 # With DEBIAN_COPYRIGHT, it writes the Debian copyright file too.
 function(addrpeek_linked_components)
   cmake_parse_arguments(PARSE_ARGV 0 _arg DEBIAN_COPYRIGHT "" "")
+  if(NOT ADDRPEEK_LIST_LINKED)
+    return()
+  endif()
   set(_out ${PROJECT_BINARY_DIR}/linked)
   set(_outputs ${_out}/components.json ${_out}/THIRD-PARTY-NOTICES ${_out}/built-using
     ${_out}/rpm-provides ${_out}/unknown)
@@ -40,6 +55,10 @@ function(addrpeek_linked_components)
   add_custom_target(linked_components ALL DEPENDS ${_outputs})
 endfunction()
 set(ADDRPEEK_LINKED_DIR ${PROJECT_BINARY_DIR}/linked)
+set(ADDRPEEK_NOTICES "")
+if(ADDRPEEK_LIST_LINKED)
+  set(ADDRPEEK_NOTICES ${ADDRPEEK_LINKED_DIR}/THIRD-PARTY-NOTICES)
+endif()
 
 # The files a Debian system expects beside a program: the manual page and the changelog
 # compressed, the copyright file, and the reasons lintian is told for the executable's form. All
@@ -113,7 +132,7 @@ if(WIN32)
   # program is stripped as it is linked.
   addrpeek_linked_components()
   install(TARGETS addrpeek RUNTIME DESTINATION .)
-  install(FILES README.md LICENSE ${ADDRPEEK_LINKED_DIR}/THIRD-PARTY-NOTICES DESTINATION .)
+  install(FILES README.md LICENSE ${ADDRPEEK_NOTICES} DESTINATION .)
   set(CPACK_GENERATOR ZIP)
   if(CMAKE_SIZEOF_VOID_P EQUAL 8)
     set(CPACK_SYSTEM_NAME win64)
@@ -127,8 +146,7 @@ else()
   addrpeek_linked_components(DEBIAN_COPYRIGHT)
   install(TARGETS addrpeek RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT addrpeek)
   install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT addrpeek)
-  install(FILES LICENSE ${ADDRPEEK_LINKED_DIR}/THIRD-PARTY-NOTICES
-    DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT license)
+  install(FILES LICENSE ${ADDRPEEK_NOTICES} DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT license)
   set(CPACK_STRIP_FILES ON)
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -117,7 +117,10 @@ TEST(IdentityCli, BannerWithoutProcNeverWaitsOnWhatReplacedTheProgram) {
       "wait $!";
   const ToolResult result =
       RunTool({"--mount", "--propagation", "private", "/bin/sh", "-c", script}, options);
-  if (result.status == 99) GTEST_SKIP() << "the system refuses a mount namespace: " << result.err;
+  // 99: the mount is refused; unshare itself fails where the root is no mount point (a chroot).
+  if (result.status == 99 || result.err.rfind("unshare:", 0) == 0) {
+    GTEST_SKIP() << "the system refuses a mount namespace: " << result.err;
+  }
   EXPECT_EQ(result.out, Usage("", "0") + CrLf("OFFSET 100 TOO HIGH\n\n"));
   EXPECT_EQ(result.status, 1) << result.err;
 }

@@ -2,9 +2,9 @@
 # Installs addrpeek from the repositories of a signed release with the README's commands, each in
 # a scratch root and with only its own configuration (nothing of the machine's apt.conf.d), then
 # publishes a newer release at the same place and upgrades with the README's commands: apt, dnf
-# and zypper must each install it. Each must refuse what the release key did not sign: apt a
-# changed InRelease and a Release dated in the future; dnf and zypper an unsigned RPM and one
-# signed by another key, and dnf a changed repomd.xml.
+# and zypper must each install it, and then remove it again as the README says. Each must refuse
+# what the release key did not sign: apt a changed InRelease and a Release dated in the future;
+# dnf and zypper an unsigned RPM and one signed by another key, and dnf a changed repomd.xml.
 #
 #   .ci/repositories_test.sh RELEASE_DIR NEWER_RELEASE_DIR FINGERPRINT PUBLISHED_DIR
 #
@@ -112,14 +112,22 @@ dnf_in() {  # root, dnf arguments...
     --setopt=skip_if_unavailable=False --releasever=12 "${@:2}"
 }
 installs_and_upgrades dnf "$work/dnf" dnf_in "$work/dnf" install addrpeek -- dnf_in "$work/dnf" upgrade
+# Taken away again as the README says: the package, and the key from rpm's database by its id.
+removes() {  # name, root, command...
+  "${@:3}" >"$work/$1.log" 2>&1 || { cat "$work/$1.log" >&2; fail "$1 does not remove addrpeek"; }
+  [[ ! -e $2/usr/bin/addrpeek ]] || fail "$1 leaves $2/usr/bin/addrpeek"
+}
+removes dnf "$work/dnf" dnf_in "$work/dnf" remove addrpeek
+rpm --root "$work/dnf" -e "gpg-pubkey-$(echo "$fpr" | tail -c 9 | tr A-F a-f)" ||
+  fail "rpm does not remove the release key by the README's name for it"
 publish_changed sed -i 's|<revision>|<revision>1|' rpm/repodata/repomd.xml
 refuses dnf 'repomd.xml GPG signature verification error' dnf_in "$work/dnf-1" install addrpeek
 publish_changed rpms_resigned ""
 refuses dnf 'is not signed' dnf_in "$work/dnf-2" install addrpeek
 publish_changed rpms_resigned "$attacker"
 refuses dnf 'GPG check FAILED\|not installed' dnf_in "$work/dnf-3" install addrpeek
-say "dnf installs and upgrades from repo/rpm, and refuses a changed repomd.xml, an unsigned RPM and" \
-  "one signed by another key"
+say "dnf installs, upgrades and removes from repo/rpm, and refuses a changed repomd.xml, an unsigned" \
+  "RPM and one signed by another key"
 
 # zypper: the key, the .repo file, then the package; zypper update brings the newer release.
 zypper_in() {  # root, zypper arguments...
@@ -130,6 +138,7 @@ zypper_in() {  # root, zypper arguments...
 }
 installs_and_upgrades zypper "$work/zypper" zypper_in "$work/zypper" install addrpeek -- \
   zypper_in "$work/zypper" update
+removes zypper "$work/zypper" zypper_in "$work/zypper" remove addrpeek
 publish_changed rpms_resigned ""
 refuses zypper 'not signed\|Signature verification failed\|unsigned' zypper_in "$work/zypper-1" install addrpeek
 publish_changed rpms_resigned "$attacker"
@@ -163,6 +172,7 @@ EOF
 apt_update_and() { apt_in "$1" update && apt_in "$@"; }
 installs_and_upgrades apt "$work/apt" apt_update_and "$work/apt" install addrpeek -- \
   apt_update_and "$work/apt" upgrade
+removes apt "$work/apt" apt_in "$work/apt" remove addrpeek
 publish "$dist"
 (apt_in "$work/apt-archs" update && cd "$work/apt-archs" &&
   APT_CONFIG=$work/apt-archs/apt.conf apt-get -q download addrpeek:{amd64,i386,arm64,armhf}) \

@@ -57,7 +57,8 @@ repo_file() {
 
 installed_version() {  # root: the version rpm or dpkg says is installed there
   if [[ -e $1/var/lib/dpkg/status ]]; then
-    dpkg-query --admindir="$1/var/lib/dpkg" -W -f '${Version}' addrpeek
+    dpkg-query --admindir="$1/var/lib/dpkg" -W -f '${db:Status-Status} ${Version}' addrpeek |
+      sed -n 's/^installed //p' | grep .
   else
     rpm --root "$1" -q --qf '%{VERSION}' addrpeek
   fi
@@ -113,9 +114,14 @@ dnf_in() {  # root, dnf arguments...
 }
 installs_and_upgrades dnf "$work/dnf" dnf_in "$work/dnf" install addrpeek -- dnf_in "$work/dnf" upgrade
 # Taken away again as the README says: the package, and the key from rpm's database by its id.
+# (Debian's zypper removes the package, then fails to cache the root's rpm database: the state of
+# the root is what counts.)
 removes() {  # name, root, command...
-  "${@:3}" >"$work/$1.log" 2>&1 || { cat "$work/$1.log" >&2; fail "$1 does not remove addrpeek"; }
-  [[ ! -e $2/usr/bin/addrpeek ]] || fail "$1 leaves $2/usr/bin/addrpeek"
+  "${@:3}" >"$work/$1.log" 2>&1 || true
+  if [[ -e $2/usr/bin/addrpeek ]] || installed_version "$2" >/dev/null 2>&1; then
+    cat "$work/$1.log" >&2
+    fail "$1 does not remove addrpeek"
+  fi
 }
 removes dnf "$work/dnf" dnf_in "$work/dnf" remove addrpeek
 rpm --root "$work/dnf" -e "gpg-pubkey-$(echo "$fpr" | tail -c 9 | tr A-F a-f)" ||

@@ -95,6 +95,11 @@ version=$ADDRPEEK_VERSION
 # Every artifact, by name, and nothing else; each package and bill of materials in SHA256SUMS.
 summed=()
 for bits in 32 64; do summed+=("addrpeek-$version-win$bits.zip" "addrpeek-$version-win$bits.cdx.json"); done
+# GCC's runtime exception asks for no notice of the start files and helpers it links.
+only_asked_notices() {  # file
+  ! grep -q "GCC RUNTIME LIBRARY EXCEPTION" "$1" || fail "$1 carries GCC's notice"
+}
+
 for target in "${linux_targets[@]}"; do
   build_facts "build/dist-$target"
   summed+=("addrpeek_${version}_$ADDRPEEK_DEB_ARCHITECTURE.deb"
@@ -218,11 +223,18 @@ assert program_data["hashes"] == [{"alg": "SHA-256",
                                    "content": hashlib.sha256(open(program, "rb").read()).hexdigest()}]
 assert data["metadata"]["timestamp"] == time.strftime("%Y-%m-%dT%H:%M:%SZ", time.gmtime(int(epoch)))
 assert [c["version"] for c in data["components"] if c["name"] == name] == [version]
+# GCC's start files are listed, though their licence asks for no notice.
+assert "libgcc" in [c["name"] for c in data["components"]]
 # NTIA's minimum elements: who supplies each component, who wrote the bill, with which tool.
 assert program_data["supplier"]["name"] and data["metadata"]["authors"][0]["name"]
 assert all(c["supplier"]["name"] for c in data["components"])
 assert data["metadata"]["tools"]["components"][0]["name"]
 PYTHON
+}
+
+# GCC's runtime exception asks for no notice of the start files and helpers it links.
+only_asked_notices() {  # file
+  ! grep -q "GCC RUNTIME LIBRARY EXCEPTION" "$1" || fail "$1 carries GCC's notice"
 }
 
 for target in "${linux_targets[@]}"; do
@@ -252,8 +264,9 @@ for target in "${linux_targets[@]}"; do
   [[ $(dpkg-deb -f "$deb" Built-Using) == "musl (= $musl_version)" ]] ||
     fail "$deb is not Built-Using: musl (= $musl_version)"
   dpkg-deb -x "$deb" "$work/deb-$target"
-  grep -q "^Comment: musl $musl_version, from the Debian package ${musl%%:*}, is" \
+  grep -q "^Comment: The linker put code of musl $musl_version (from the Debian package ${musl%%:*})" \
     "$work/deb-$target/usr/share/doc/addrpeek/copyright" || fail "$deb's copyright does not name musl"
+  only_asked_notices "$work/deb-$target/usr/share/doc/addrpeek/copyright"
 
   top=addrpeek-$version-linux-$target
   mkdir "$work/anywhere-$target"
@@ -262,6 +275,7 @@ for target in "${linux_targets[@]}"; do
     fail "$top.tar.gz holds $(tar -tzf "$dist/$top.tar.gz" | tr '\n' ' ')"
   grep -q "^musl $musl_version (MIT)$" "$work/anywhere-$target/$top/THIRD-PARTY-NOTICES" ||
     fail "$top.tar.gz's THIRD-PARTY-NOTICES lacks musl's notice"
+  only_asked_notices "$work/anywhere-$target/$top/THIRD-PARTY-NOTICES"
   runs "$work/anywhere-$target/$top/addrpeek"
   cmp -s "$work/anywhere-$target/$top/addrpeek" "$work/deb-$target/usr/bin/addrpeek" ||
     fail "the programs of $top.tar.gz and $deb differ"
@@ -272,6 +286,7 @@ for bits in 32 64; do
   read -r _ runtime_version < <(component "build/dist-windows-x$((bits == 64 ? 64 : 86))" mingw-w64-crt)
   grep -q "^mingw-w64-crt $runtime_version (ZPL-2.1)$" "$work/win$bits/THIRD-PARTY-NOTICES" ||
     fail "the win$bits ZIP's THIRD-PARTY-NOTICES lacks the MinGW-w64 runtime's notice"
+  only_asked_notices "$work/win$bits/THIRD-PARTY-NOTICES"
   describes "$dist/addrpeek-$version-win$bits.cdx.json" "$work/win$bits/addrpeek.exe" mingw-w64-crt \
     "$runtime_version"
 done

@@ -7,9 +7,11 @@
         the version installed (dpkg-query), and named and licensed from
         packaging/linked_components.json by the package's name. Writes to OUT_DIR:
           components.json       the components, for the bill of materials
-          THIRD-PARTY-NOTICES   the notice of each, as its Debian package ships it
+          THIRD-PARTY-NOTICES   the notice of each whose licence asks for one, as its Debian
+                                package ships it
           copyright             with --debian-copyright: the Debian copyright file HEAD,
-                                followed by one stanza per component
+                                followed by a stanza for the program and the licence of each
+                                component whose licence asks for a notice
           built-using           the Debian Built-Using field's value
           rpm-provides          the RPM's Provides: bundled(...) lines
           unknown               each file from a package that list does not know, or from none
@@ -139,17 +141,20 @@ def scan(map_path, out_dir, strict, debian_copyright):
                     f"&upstream={encoded(facts['source'])}")
             components[package] = dict(facts, name=entry["name"], copyright=entry["copyright"],
                                        licence=entry["licence"],
-                                       built_using=bool(entry.get("built_using")), purl=purl,
+                                       built_using=bool(entry.get("built_using")),
+                                       notice=entry.get("notice", True), purl=purl,
                                        files=[])
         components[package]["files"].append(path)
     ordered = [components[key] for key in sorted(components)]
 
     os.makedirs(out_dir, exist_ok=True)
     write(out_dir, "components.json", json.dumps(ordered, indent=2) + "\n")
-    write(out_dir, "THIRD-PARTY-NOTICES", notices(ordered))
+    noticed = [c for c in ordered if c["notice"]]
+    write(out_dir, "THIRD-PARTY-NOTICES", notices(noticed))
     if debian_copyright:
         with open(debian_copyright, encoding="utf-8") as head:
-            write(out_dir, "copyright", head.read() + copyright_stanzas(ordered))
+            text = head.read()
+        write(out_dir, "copyright", text + copyright_stanzas(text, noticed))
     built = sorted({f"{c['source']} (= {c['source_version']})" for c in ordered if c["built_using"]})
     write(out_dir, "built-using", ", ".join(built) + "\n")
     bundled = sorted({f"Provides: bundled({c['name']}) = {upstream_version(c['version'])}"
@@ -208,17 +213,23 @@ def indented(text):
     return "".join(" " + (line if line.strip() else ".") + "\n" for line in lines)
 
 
-def copyright_stanzas(components):
-    stanzas = []
+def copyright_stanzas(head, components):
+    """The program's own stanza, naming the holders and licences of the code linked into it beside
+    the project's own (the first Copyright field of `head`), and each of those licences as its
+    Debian package words it."""
+    if not components:
+        return ""
+    own = re.search(r"^Copyright: (.*)$", head, re.MULTILINE).group(1)
+    holders = "".join(f" {c['copyright']}\n" for c in components)
+    licences = " and ".join(["Expat"] + [c["licence"] for c in components])
+    linked = ", ".join(f"{c['name']} {c['version']} (from the Debian package {c['package']})"
+                       for c in components)
+    stanzas = [f"\nFiles: usr/bin/addrpeek\n"
+               f"Copyright: {own}\n{holders}"
+               f"License: {licences}\n"
+               f"Comment: The linker put code of {linked} into the program.\n"]
     for c in components:
-        files = " ".join(path.lstrip("/") for path in c["files"])
-        stanzas.append(
-            f"\nFiles: {files}\n"
-            f"Copyright: {c['copyright']}\n"
-            f"License: {c['licence']}\n"
-            + indented(package_copyright(c["package"])) +
-            f"Comment: {c['name']} {c['version']}, from the Debian package {c['package']}, is\n"
-            f" linked statically into usr/bin/addrpeek from the files above.\n")
+        stanzas.append(f"\nLicense: {c['licence']}\n" + indented(package_copyright(c["package"])))
     return "".join(stanzas)
 
 

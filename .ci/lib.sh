@@ -19,6 +19,15 @@ prints_sample_address() {  # [emulator...] program
   [[ $got == "$sample_address" ]] || fail "$*: the program printed '$got', not $sample_address"
 }
 
+# The program's banner, the first line of its usage text, shows the version.
+shows_version() {  # version, [emulator...] program
+  local version=$1 banner
+  shift
+  banner=$("$@" | head -n 1 || true)
+  [[ $banner == "Addrpeek v$version utility for MAC address extraction and print"$'\r' ]] ||
+    fail "$*: banner '$banner' does not show version $version"
+}
+
 # The Linux targets a release ships, each built by its preset in build/dist-<target>; and the
 # Windows ones.
 linux_targets=(x86_64 i686 aarch64 armhf)
@@ -36,7 +45,7 @@ installed_files=(bin/addrpeek share/doc/addrpeek/LICENSE share/doc/addrpeek/READ
   share/doc/addrpeek/THIRD-PARTY-NOTICES share/man/man1/addrpeek.1.gz)
 
 # The facts a Linux build wrote for the release and its checks (release.sh): the version, the
-# release's time, the package architectures and the emulator of its programs.
+# release's time, the package architectures, the emulator of its programs and its objcopy.
 build_facts() {  # build folder
   ADDRPEEK_EMULATOR=()
   # shellcheck source=/dev/null

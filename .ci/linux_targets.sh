@@ -1,16 +1,35 @@
 #!/usr/bin/env bash
-# Builds, tests and packages addrpeek for the Linux targets besides this machine's: each is
-# cross-built, runs its unit and end-to-end tests under qemu-user, and has its package checked.
-# s390x, the big-endian canary, is tested and not packaged. Two targets run side by side: each
-# one's tests run one after another, so two share the machine's two cores. Each target's output
-# is shown when it has finished.
+# Tests addrpeek on the Linux targets besides this machine's, under qemu-user. Each target's unit
+# tests and the checks of its built files are cross-built and run; the end-to-end suite of the dev
+# build (built first, on this machine) runs against the target's programs: the release's (run
+# .ci/release first), also with statx refused (EPERM, EACCES), and the glibc twin from the cross
+# build. s390x, the big-endian canary, ships no release: its cross build's program stands in.
+# Two targets run side by side; each one's output is shown when it has finished.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source .ci/lib.sh
 log=$(mktemp -d)
 trap 'rm -rf "$log"' EXIT
 
+suite() {  # program, launcher words...
+  local program=$1
+  shift
+  ADDRPEEK_EXE=$program ADDRPEEK_LAUNCHER="$*" ADDRPEEK_OBJCOPY=$ADDRPEEK_OBJCOPY \
+    build/dev/tests/cli_tests --gtest_brief=1 || fail "the end-to-end suite fails for $program under $*"
+}
+
 target() {  # target
-  cmake --workflow --preset "linux-$1" && { [[ $1 == s390x ]] || .ci/deb_package_test.sh "$1"; }
+  local build=build/linux-$1 program=$PWD/build/dist-$1/addrpeek errno
+  cmake --preset "linux-$1" >/dev/null
+  cmake --build --preset "linux-$1" --target unit_tests addrpeek_glibc
+  ctest --preset "linux-$1" -L 'unit|build'
+  build_facts "$build"
+  [[ $1 != s390x ]] || program=$PWD/$build/addrpeek
+  suite "$program" "${ADDRPEEK_EMULATOR[@]}"
+  for errno in EPERM EACCES; do
+    suite "$program" "$PWD/build/dev/tests/refuse_statx" "$errno" "${ADDRPEEK_EMULATOR[@]}"
+  done
+  suite "$PWD/$build/addrpeek_glibc" "${ADDRPEEK_EMULATOR[@]}"
 }
 
 status=0
@@ -25,7 +44,7 @@ for pair in "i686 aarch64" "armhf s390x"; do
       cat "$log/$t"
     else
       cat "$log/$t" >&2
-      echo "linux_targets: linux-$t failed" >&2
+      say "linux-$t failed"
       status=1
     fi
   done

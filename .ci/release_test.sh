@@ -95,11 +95,6 @@ version=$ADDRPEEK_VERSION
 # Every artifact, by name, and nothing else; each package and bill of materials in SHA256SUMS.
 summed=()
 for bits in 32 64; do summed+=("addrpeek-$version-win$bits.zip" "addrpeek-$version-win$bits.cdx.json"); done
-# GCC's runtime exception asks for no notice of the start files and helpers it links.
-only_asked_notices() {  # file
-  ! grep -q "GCC RUNTIME LIBRARY EXCEPTION" "$1" || fail "$1 carries GCC's notice"
-}
-
 for target in "${linux_targets[@]}"; do
   build_facts "build/dist-$target"
   summed+=("addrpeek_${version}_$ADDRPEEK_DEB_ARCHITECTURE.deb"
@@ -232,11 +227,6 @@ assert data["metadata"]["tools"]["components"][0]["name"]
 PYTHON
 }
 
-# GCC's runtime exception asks for no notice of the start files and helpers it links.
-only_asked_notices() {  # file
-  ! grep -q "GCC RUNTIME LIBRARY EXCEPTION" "$1" || fail "$1 carries GCC's notice"
-}
-
 for target in "${linux_targets[@]}"; do
   build_facts "build/dist-$target"
   read -r musl musl_version < <(component "build/dist-$target" musl)
@@ -261,12 +251,13 @@ for target in "${linux_targets[@]}"; do
   [[ -z $left ]] || fail "removing $rpm leaves $left"
 
   deb=$dist/addrpeek_${version}_$ADDRPEEK_DEB_ARCHITECTURE.deb
-  [[ $(dpkg-deb -f "$deb" Built-Using) == "musl (= $musl_version)" ]] ||
-    fail "$deb is not Built-Using: musl (= $musl_version)"
+  [[ $(dpkg-deb -f "$deb" Architecture Section Depends Built-Using) == "Architecture: $ADDRPEEK_DEB_ARCHITECTURE"$'\n'"Section: utils"$'\n'"Built-Using: musl (= $musl_version)" ]] ||
+    fail "$deb's fields: $(dpkg-deb -f "$deb" Architecture Section Depends Built-Using)"
   dpkg-deb -x "$deb" "$work/deb-$target"
+  [[ -e $work/deb-$target/usr/share/man/man1/addrpeek.1.gz ]] || fail "no manual page in $deb"
+  shows_version "$version" "${ADDRPEEK_EMULATOR[@]}" "$work/deb-$target/usr/bin/addrpeek"
   grep -q "^Comment: The linker put code of musl $musl_version (from the Debian package ${musl%%:*})" \
     "$work/deb-$target/usr/share/doc/addrpeek/copyright" || fail "$deb's copyright does not name musl"
-  only_asked_notices "$work/deb-$target/usr/share/doc/addrpeek/copyright"
 
   top=addrpeek-$version-linux-$target
   mkdir "$work/anywhere-$target"
@@ -275,7 +266,6 @@ for target in "${linux_targets[@]}"; do
     fail "$top.tar.gz holds $(tar -tzf "$dist/$top.tar.gz" | tr '\n' ' ')"
   grep -q "^musl $musl_version (MIT)$" "$work/anywhere-$target/$top/THIRD-PARTY-NOTICES" ||
     fail "$top.tar.gz's THIRD-PARTY-NOTICES lacks musl's notice"
-  only_asked_notices "$work/anywhere-$target/$top/THIRD-PARTY-NOTICES"
   runs "$work/anywhere-$target/$top/addrpeek"
   cmp -s "$work/anywhere-$target/$top/addrpeek" "$work/deb-$target/usr/bin/addrpeek" ||
     fail "the programs of $top.tar.gz and $deb differ"
@@ -286,9 +276,13 @@ for bits in 32 64; do
   read -r _ runtime_version < <(component "build/dist-windows-x$((bits == 64 ? 64 : 86))" mingw-w64-crt)
   grep -q "^mingw-w64-crt $runtime_version (ZPL-2.1)$" "$work/win$bits/THIRD-PARTY-NOTICES" ||
     fail "the win$bits ZIP's THIRD-PARTY-NOTICES lacks the MinGW-w64 runtime's notice"
-  only_asked_notices "$work/win$bits/THIRD-PARTY-NOTICES"
   describes "$dist/addrpeek-$version-win$bits.cdx.json" "$work/win$bits/addrpeek.exe" mingw-w64-crt \
     "$runtime_version"
+done
+# GCC's runtime exception asks for no notice of the start files and helpers it links.
+for notices in "$work"/deb-*/usr/share/doc/addrpeek/copyright "$work"/anywhere-*/*/THIRD-PARTY-NOTICES \
+  "$work"/win*/THIRD-PARTY-NOTICES; do
+  if grep -q "GCC RUNTIME LIBRARY EXCEPTION" "$notices"; then fail "$notices carries GCC's notice"; fi
 done
 DESTDIR=$work/prefix cmake --install build/dist-x86_64 --prefix /opt/addrpeek >/dev/null
 [[ $(cd "$work/prefix/opt/addrpeek" && find . -type f | sort) == "$(printf './%s\n' "${installed_files[@]}" | sort)" ]] ||

@@ -85,8 +85,9 @@ function(addrpeek_debian_files)
 endfunction()
 
 # What .ci/release and its checks need from a Linux build besides the Debian package: rpmbuild's
-# input for the RPM, and, as shell assignments, the names and the time the release uses and the
-# command that runs the target's programs here (empty for this machine's own).
+# input for the RPM, and, as shell assignments, the names and the time the release uses, the
+# command that runs the target's programs here (empty for this machine's own) and the target's
+# objcopy.
 function(addrpeek_release_files)
   configure_file(${PROJECT_SOURCE_DIR}/packaging/rpm/addrpeek.rpmbuild.in
     ${PROJECT_BINARY_DIR}/addrpeek.rpmbuild @ONLY)
@@ -106,6 +107,7 @@ ADDRPEEK_RELEASE_EPOCH=${ADDRPEEK_RELEASE_EPOCH}
 ADDRPEEK_RPM_ARCHITECTURE=${_rpm_architecture}
 ADDRPEEK_DEB_ARCHITECTURE=${_deb_architecture}
 ADDRPEEK_EMULATOR=(${_emulator})
+ADDRPEEK_OBJCOPY=${CMAKE_OBJCOPY}
 ")
 endfunction()
 

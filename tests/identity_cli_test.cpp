@@ -42,10 +42,13 @@ TEST(IdentityCli, BannerComesFromTheVersionSectionOfTheRunningFile) {
       {"block cut short", "--update-section " + section + "=" + cut, "", "0"},
       {"another block", "--update-section " + section + "=" + other, "", "2.0"},
   };
+  // Another target's program needs that target's objcopy.
+  const char* objcopy = getenv("ADDRPEEK_OBJCOPY");
+  if (objcopy == nullptr) objcopy = ADDRPEEK_OBJCOPY;
   int copies = 0;
   for (const Variant& v : variants) {
     const std::string copy = dir.Path("addrpeek-" + std::to_string(++copies));
-    const std::string command = std::string(ADDRPEEK_OBJCOPY) + " " + v.objcopy_options + " '" +
+    const std::string command = std::string(objcopy) + " " + v.objcopy_options + " '" +
                                 ToolPath() + "' '" + copy + "'";
     ASSERT_EQ(system(command.c_str()), 0) << command;
     RunOptions options;

@@ -15,11 +15,11 @@ absent=(-G Ninja -DADDRPEEK_MUSL_TRIPLET=absent-linux-musl -DBUILD_TESTING=OFF
 log=$(cmake -S "$source_dir" -B "$work/auto" "${absent[@]}" 2>&1) || fail "configure failed: $log"
 notes=$(grep -c 'musl not found' <<<"$log" || true)
 ((notes == 1)) || fail "configure said 'musl not found' $notes times: $log"
-cmake --build "$work/auto" --target addrpeek addrpeek_core >/dev/null
+cmake --build "$work/auto" --target addrpeek addrpeek_library >/dev/null
 tool=$work/auto/addrpeek
 [[ $(readelf -l "$tool") == *INTERP* ]] && fail "the program is not static"
 [[ $(readelf -n "$tool") == *NT_GNU_ABI_TAG* ]] || fail "the program is not the glibc one"
-"$source_dir/tests/hardening_test.sh" "$tool" "$work/auto/libaddrpeek_core.a" >/dev/null ||
+"$source_dir/tests/hardening_test.sh" "$tool" "$work/auto/libaddrpeek_library.a" >/dev/null ||
   fail "the glibc program is not hardened as the musl one is"
 got=$("$tool" "$source_dir/examples/sample.bin" 16)
 [[ $got == 00:1A:2B:3C:4D:5E ]] || fail "the glibc program printed '$got'"

@@ -1,18 +1,24 @@
 #!/usr/bin/env bash
-# Checks the formatting of every C and C++ file, lints every source the project builds with
-# clang-tidy, and renders the manual page with every groff warning on. clang-tidy takes each file's
-# compile commands from the build that compiles it: dev (the tool, the version block writer, the
-# tests), windows-x86 (the Windows sources, checked as MinGW-w64 compiles them, with its own
-# headers), fuzz and bench. Run those presets first.
+# .ci/lint.sh quick: checks the formatting of every C and C++ file, and every shell script and
+# Python file with their checkers (shellcheck, pyflakes3), in seconds and before any build.
+# .ci/lint.sh: lints every source the project builds with clang-tidy, and renders the manual page
+# with every groff warning on. clang-tidy takes each file's compile commands from the build that
+# compiles it: dev (the tool, the version block writer, the tests), windows-x86 (the Windows
+# sources, checked as MinGW-w64 compiles them, with its own headers), fuzz and bench. Run those
+# presets first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-mapfile -t all < <(git ls-files '*.cpp' '*.h' '*.c')
-clang-format --dry-run --Werror "${all[@]}"
-# Every shell script (by its first line) and every Python file.
-mapfile -t shell < <(git grep -lE '^#!/usr/bin/env bash|^# shellcheck shell=bash' -- ':!*.md')
-shellcheck -x "${shell[@]}"
-mapfile -t python < <(git ls-files '*.py')
-pyflakes3 "${python[@]}"
+if [[ ${1:-} == quick ]]; then
+  mapfile -t all < <(git ls-files '*.cpp' '*.h' '*.c')
+  clang-format --dry-run --Werror "${all[@]}"
+  # Every shell script (by its first line) and every Python file.
+  mapfile -t shell < <(git grep -lE '^#!/usr/bin/env bash|^# shellcheck shell=bash' -- ':!*.md')
+  shellcheck -x "${shell[@]}"
+  mapfile -t python < <(git ls-files '*.py')
+  pyflakes3 "${python[@]}"
+  echo "lint: ${#all[@]} files formatted, ${#shell[@]} shell scripts and ${#python[@]} Python files clean"
+  exit 0
+fi
 
 # clang-tidy counts the warnings it suppressed in system headers on standard error; drop that.
 # Files go to it a few at a time, on both cores, with the options in `tidy_options`.
@@ -43,5 +49,4 @@ tidy build/windows-x86 "${windows[@]}"
 # The manual page, as the build fills it in, renders without a warning.
 warnings=$(groff -ww -z -man build/dev/debian/addrpeek.1 2>&1)
 [[ -z $warnings ]] || { echo "$warnings" >&2; exit 1; }
-echo "lint: ${#all[@]} files formatted, ${#shell[@]} shell scripts and ${#python[@]} Python files clean," \
-  "$((${#posix[@]} + ${#windows[@]} + ${#fuzzers[@]} + ${#bench[@]})) sources lint-clean"
+echo "lint: $((${#posix[@]} + ${#windows[@]} + ${#fuzzers[@]} + ${#bench[@]})) sources lint-clean"

@@ -19,6 +19,29 @@ prints_sample_address() {  # [emulator...] program
   [[ $got == "$sample_address" ]] || fail "$*: the program printed '$got', not $sample_address"
 }
 
+# A folder as GNU tar with gzip -n: names in order, root as owner, the given time, and
+# permissions that do not follow the umask (read for all, execute where the owner may).
+pack() {  # folder holding the top folder, top folder, archive, time
+  tar --sort=name --format=gnu --owner=0 --group=0 --numeric-owner --mode=a+rX,go-w,u+w \
+    --mtime="@$4" -C "$1" -cf - "$2" | gzip -9n >"$3"
+}
+
+# The source tarball, OUT_DIR/addrpeek-VERSION.tar.gz, packed as above: addrpeek-VERSION/ holding
+# the files git tracks here, or, in an unpacked source tarball (no checkout of its own), its files
+# but build/. Either gives the same bytes.
+source_tarball() {  # out dir, version, time
+  local tree top=addrpeek-$2
+  tree=$(mktemp -d)
+  mkdir "$tree/$top"
+  if [[ $(git rev-parse --show-toplevel 2>/dev/null) == "$PWD" ]]; then
+    git ls-files -z | tar --null -T - -cf -
+  else
+    tar --exclude=./build -cf - .
+  fi | tar -xf - -C "$tree/$top"
+  pack "$tree" "$top" "$1/$top.tar.gz" "$3"
+  rm -rf "$tree"
+}
+
 # The program's banner, the first line of its usage text, shows the version.
 shows_version() {  # version, [emulator...] program
   local version=$1 banner

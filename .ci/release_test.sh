@@ -11,8 +11,9 @@
 #     notices, and each bill of materials is valid CycloneDX naming what the program links;
 #   - apt, dnf and zypper install and upgrade from the repositories as the README says, and refuse
 #     what the release key did not sign (.ci/repositories_test.sh);
-#   - the release made again by an unprivileged user, from a copy of the sources elsewhere, with
-#     another umask, time zone and locale, gives the same bytes: all of them, but for the
+#   - the source tarball holds exactly the files git tracks;
+#   - the release made again by an unprivileged user, from its source tarball unpacked elsewhere,
+#     with another umask, time zone and locale, gives the same bytes: all of them, but for the
 #     programs' Authenticode timestamps, which differ by nature and are compared with the
 #     signatures removed.
 # The Windows programs it signs stay in build/dist-windows-*/, where CI's Wine suites take them.
@@ -93,7 +94,7 @@ say "released ($SECONDS s)"
 build_facts build/dist-x86_64
 version=$ADDRPEEK_VERSION
 # Every artifact, by name, and nothing else; each package and bill of materials in SHA256SUMS.
-summed=()
+summed=("addrpeek-$version.tar.gz")
 for bits in 32 64; do summed+=("addrpeek-$version-win$bits.zip" "addrpeek-$version-win$bits.cdx.json"); done
 for target in "${linux_targets[@]}"; do
   build_facts "build/dist-$target"
@@ -272,7 +273,12 @@ for target in "${linux_targets[@]}"; do
   describes "$dist/$top.cdx.json" "$work/anywhere-$target/$top/addrpeek" musl "$musl_version"
 done
 for bits in 32 64; do
-  unzip -q -o "$dist/addrpeek-$version-win$bits.zip" THIRD-PARTY-NOTICES -d "$work/win$bits"
+  zip=$dist/addrpeek-$version-win$bits.zip
+  [[ $(unzip -Z1 "$zip" | tr '\n' ' ') == "LICENSE README.md THIRD-PARTY-NOTICES addrpeek.exe addrpeek.txt " ]] ||
+    fail "$zip holds $(unzip -Z1 "$zip" | tr '\n' ' ')"
+  [[ $(unzip -p "$zip" addrpeek.txt | tr -s ' ') == *'addrpeek - print the MAC address'* ]] ||
+    fail "$zip's addrpeek.txt is not the manual page"
+  unzip -q -o "$zip" THIRD-PARTY-NOTICES -d "$work/win$bits"
   read -r _ runtime_version < <(component "build/dist-windows-x$((bits == 64 ? 64 : 86))" mingw-w64-crt)
   grep -q "^mingw-w64-crt $runtime_version (ZPL-2.1)$" "$work/win$bits/THIRD-PARTY-NOTICES" ||
     fail "the win$bits ZIP's THIRD-PARTY-NOTICES lacks the MinGW-w64 runtime's notice"
@@ -296,23 +302,27 @@ mkdir "$newer"
 git ls-files -z | tar --null -T - -cf - | tar -xf - -C "$newer"
 sed -i 's/^\(project(addrpeek VERSION [0-9.]*\)\.[0-9]*/\1.9/' "$newer/CMakeLists.txt"
 (cd "$newer" && env "${release_environment[@]}" ADDRPEEK_RELEASE_TARGETS=x86_64 \
-  SOURCE_DATE_EPOCH=$((epoch + 3600)) .ci/release "$newer/dist" >"$work/newer.log" 2>&1) ||
+  SOURCE_DATE_EPOCH=$((epoch + 3600)) .ci/release >"$work/newer.log" 2>&1) ||
   { cat "$work/newer.log" >&2; fail "the newer release failed"; }
-.ci/repositories_test.sh "$dist" "$newer/dist" "$fpr" "$work/published"
+.ci/repositories_test.sh "$dist" "$newer/build/dist" "$fpr" "$work/published"
 
-# The same release made by an unprivileged user, from a copy of the sources in a folder whose name
-# has a space, with umask 077 and another time zone and locale, with the same keys.
-elsewhere="$work/another place/addrpeek"
-mkdir -p "$elsewhere"
-git ls-files -z | tar --null -T - -cf - | tar -xf - -C "$elsewhere"
+# The same release made by an unprivileged user, from the release's source tarball unpacked in
+# a folder whose name has a space (no git checkout), with umask 077 and another time zone and
+# locale, with the same keys. Its own source tarball, made from those files, is among the bytes
+# compared.
+elsewhere="$work/another place/addrpeek-$version"
+mkdir -p "$work/another place"
+[[ $(tar -tzf "$dist/addrpeek-$version.tar.gz" | grep -v "/$" | sort) == "$(git ls-files | sed "s|^|addrpeek-$version/|" | sort)" ]] ||
+  fail "addrpeek-$version.tar.gz does not hold exactly the files git tracks"
+tar -xzf "$dist/addrpeek-$version.tar.gz" -C "$work/another place"
 chmod 755 "$work" && chmod 644 "$keys"/*
 chown -R nobody: "$work/another place"
 # shellcheck disable=SC2016  # the inner shell expands its own $1
 setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME="$work/another place" \
   TZ=Pacific/Kiritimati LANG=C.UTF-8 LC_ALL=C.UTF-8 "${release_environment[@]}" \
-  bash -c 'umask 077 && cd "$1" && .ci/release "$1/dist"' - "$elsewhere" >"$work/elsewhere.log" 2>&1 ||
+  bash -c 'umask 077 && cd "$1" && .ci/release' - "$elsewhere" >"$work/elsewhere.log" 2>&1 ||
   { cat "$work/elsewhere.log" >&2; fail "the release by another user failed"; }
-python3 - "$dist" "$elsewhere/dist" <<'PYTHON' || fail "two releases of the same sources differ"
+python3 - "$dist" "$elsewhere/build/dist" <<'PYTHON' || fail "two releases of the same sources differ"
 import hashlib, json, os, subprocess, sys, tempfile, zipfile
 a, b = sys.argv[1:]
 def files(root):
@@ -354,6 +364,6 @@ same = sum(data(a, name) == data(b, name) for name in files(a))
 print(f"{same} of {len(files(a))} files are the same bytes; the others differ only through the "
       "programs' Authenticode timestamps, and are the same with the signatures removed")
 PYTHON
-gpgv --keyring "$keys/keyring.gpg" "$elsewhere/dist/SHA256SUMS.asc" "$elsewhere/dist/SHA256SUMS" 2>/dev/null ||
+gpgv --keyring "$keys/keyring.gpg" "$elsewhere/build/dist/SHA256SUMS.asc" "$elsewhere/build/dist/SHA256SUMS" 2>/dev/null ||
   fail "gpgv refuses the second release's SHA256SUMS.asc"
 say "a release by another user elsewhere gives the same bytes: the release is reproducible ($SECONDS s)"

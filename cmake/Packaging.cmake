@@ -130,11 +130,23 @@ set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/cpack_options.cmake)
 # What `cmake --install` puts in the prefix: the program, its manual page, the README, the
 # licence and the notices of what the program links; and the package each system takes it in.
 if(WIN32)
-  # A ZIP with the program at its top, beside the README, the licence and the notices. The
-  # program is stripped as it is linked.
+  # A ZIP with the program at its top, beside the README, the licence, the notices and the
+  # manual. The program is stripped as it is linked.
   addrpeek_linked_components()
   install(TARGETS addrpeek RUNTIME DESTINATION .)
   install(FILES README.md LICENSE ${ADDRPEEK_NOTICES} DESTINATION .)
+  # Windows has no man: the manual page comes along as text, rendered here by groff, with the
+  # line ends Windows' own viewers expect.
+  find_program(ADDRPEEK_GROFF groff REQUIRED)
+  set(_manual ${PROJECT_BINARY_DIR}/addrpeek.txt)
+  configure_file(${PROJECT_SOURCE_DIR}/man/addrpeek.1.in ${PROJECT_BINARY_DIR}/addrpeek.1 @ONLY)
+  add_custom_command(OUTPUT ${_manual}
+    COMMAND sh -c "'${ADDRPEEK_GROFF}' -man -rHY=0 -Tutf8 -P-cbou \"$1\" | sed 's/$/\\r/' >\"$2\""
+            sh ${PROJECT_BINARY_DIR}/addrpeek.1 ${_manual}
+    DEPENDS ${PROJECT_BINARY_DIR}/addrpeek.1 VERBATIM
+    COMMENT "Rendering the manual page as text")
+  add_custom_target(manual_text ALL DEPENDS ${_manual})
+  install(FILES ${_manual} DESTINATION .)
   set(CPACK_GENERATOR ZIP)
   if(CMAKE_SIZEOF_VOID_P EQUAL 8)
     set(CPACK_SYSTEM_NAME win64)

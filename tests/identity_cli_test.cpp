@@ -48,8 +48,8 @@ TEST(IdentityCli, BannerComesFromTheVersionSectionOfTheRunningFile) {
   int copies = 0;
   for (const Variant& v : variants) {
     const std::string copy = dir.Path("addrpeek-" + std::to_string(++copies));
-    const std::string command = std::string(objcopy) + " " + v.objcopy_options + " '" +
-                                ToolPath() + "' '" + copy + "'";
+    const std::string command =
+        std::string(objcopy) + " " + v.objcopy_options + " '" + ToolPath() + "' '" + copy + "'";
     ASSERT_EQ(system(command.c_str()), 0) << command;
     RunOptions options;
     options.program = copy;

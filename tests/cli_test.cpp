@@ -41,13 +41,13 @@ void ExpectOutcomes(const std::vector<Outcome>& outcomes) {
   }
 }
 
-class CliTest : public testing::Test {
+class Cli : public testing::Test {
  protected:
   TempDir dir_;
   const std::string mac_ = dir_.Write("mac.bin", AddressFile() + Filler(234));
 };
 
-TEST_F(CliTest, EachOutcomePrintsItsTextAndStatus) {
+TEST_F(Cli, EachOutcomePrintsItsTextAndStatus) {
   const std::string short21 = dir_.Write("short21.bin", Filler(21));
   const std::string last22 = dir_.Write("last22.bin", AddressFile());
   const std::string six = dir_.Write("six.bin", std::string("\x00\x0A\xFF\x10\x09\xA0", 6));
@@ -76,7 +76,7 @@ TEST_F(CliTest, EachOutcomePrintsItsTextAndStatus) {
   });
 }
 
-TEST_F(CliTest, HostileInputGetsItsExactMessage) {
+TEST_F(Cli, HostileInputGetsItsExactMessage) {
   const std::string directives = dir_.Path("%s%n%x %d.bin");
   const std::string spaced = dir_.Write("with space.bin", AddressFile());
   const std::string too_long = dir_.Path(std::string(5000, 'n'));
@@ -105,7 +105,7 @@ TEST_F(CliTest, HostileInputGetsItsExactMessage) {
   });
 }
 
-TEST_F(CliTest, FilesThatReportNoSizeAreReadForward) {
+TEST_F(Cli, FilesThatReportNoSizeAreReadForward) {
   if (IsWindowsTool()) GTEST_SKIP() << "/proc and /dev are Linux files";
   // The kernel reports a size of 0 for /proc/version, which holds a line of text.
   const std::string version = ReadFileBytes("/proc/version");
@@ -129,7 +129,7 @@ TEST_F(CliTest, FilesThatReportNoSizeAreReadForward) {
   });
 }
 
-TEST_F(CliTest, DataEndingBeforeTheReportedSizeIsAReadError) {
+TEST_F(Cli, DataEndingBeforeTheReportedSizeIsAReadError) {
   // sysfs reports every attribute as 4096 bytes long while holding a few: the size test passes
   // and the read comes up short. Nothing read must be printed as an address, zeros least of all.
   if (IsWindowsTool()) GTEST_SKIP() << "sysfs is a Linux file system";
@@ -144,7 +144,7 @@ TEST_F(CliTest, DataEndingBeforeTheReportedSizeIsAReadError) {
   ExpectOutcomes({{"sysfs attribute with fewer than six bytes", {path, "0"}, error, 1}});
 }
 
-TEST_F(CliTest, FileThatCannotBeOpenedIsAnError) {
+TEST_F(Cli, FileThatCannotBeOpenedIsAnError) {
   std::string path;
   if (geteuid() != 0) {
     path = dir_.Write("locked.bin", Filler(32));
@@ -167,7 +167,7 @@ TEST_F(CliTest, FileThatCannotBeOpenedIsAnError) {
 // A name behind a folder that refuses search cannot be told from a missing one, whatever the
 // system calls that ask (statx, or the older stat where a policy refuses statx). Root searches any
 // folder, so as root the run is started without the capabilities that let it.
-TEST_F(CliTest, ANameBehindAFolderThatRefusesSearchDoesNotExist) {
+TEST_F(Cli, ANameBehindAFolderThatRefusesSearchDoesNotExist) {
   if (IsWindowsTool()) GTEST_SKIP() << "POSIX permissions";
   const std::string locked = dir_.Path("locked");
   ASSERT_EQ(mkdir(locked.c_str(), 0700), 0);
@@ -229,7 +229,7 @@ ToolResult RunOnFifo(const TempDir& dir, const std::vector<std::string>& pieces,
   return result;
 }
 
-TEST_F(CliTest, InputThatCannotSeekIsReadForward) {
+TEST_F(Cli, InputThatCannotSeekIsReadForward) {
   if (IsWindowsTool()) GTEST_SKIP() << "FIFOs are not Windows files";
   (void)signal(SIGPIPE, SIG_IGN);
   const std::string fifo = dir_.Path("fifo");
@@ -260,7 +260,7 @@ TEST_F(CliTest, InputThatCannotSeekIsReadForward) {
   }
 }
 
-TEST_F(CliTest, FilesOfFourGigabytesAndMoreReadAtEveryOffset) {
+TEST_F(Cli, FilesOfFourGigabytesAndMoreReadAtEveryOffset) {
   const std::string path = dir_.Path("sparse.bin");
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   ASSERT_GE(fd, 0);
@@ -278,7 +278,7 @@ TEST_F(CliTest, FilesOfFourGigabytesAndMoreReadAtEveryOffset) {
 }
 
 // Negative offsets, by kind of input, as ReadAddressBytes states the rule (address.h).
-TEST_F(CliTest, NegativeOffsetsReadNothingFromAnyInput) {
+TEST_F(Cli, NegativeOffsetsReadNothingFromAnyInput) {
   (void)signal(SIGPIPE, SIG_IGN);  // the tool leaves the FIFO's data unread
   const std::string empty = dir_.Write("empty.bin", "");
   const std::string one = dir_.Write("one.bin", "a");
@@ -340,7 +340,7 @@ TEST_F(CliTest, NegativeOffsetsReadNothingFromAnyInput) {
   }
 }
 
-TEST_F(CliTest, OutputThatCannotBeWrittenIsAFailure) {
+TEST_F(Cli, OutputThatCannotBeWrittenIsAFailure) {
   // A full disk, and a pipe whose reader has gone: every outcome ends with status 1, quietly. A
   // message longer than the output's buffer fails while it is printed, before the final flush.
   const std::vector<std::vector<std::string>> runs = {{mac_, "16"},
@@ -371,7 +371,7 @@ TEST_F(CliTest, OutputThatCannotBeWrittenIsAFailure) {
 // whose writer breaks has ended, as a FIFO does. (A closed pipe and a full disk as standard output
 // are in the test above.) What Wine cannot cause is not tested: a disk that fails a read, a file
 // whose size the system cannot tell, a console that refuses a write.
-TEST_F(CliTest, WhatAnotherWindowsProcessCausesEndsAsDocumented) {
+TEST_F(Cli, WhatAnotherWindowsProcessCausesEndsAsDocumented) {
   if (!IsWindowsTool()) GTEST_SKIP() << "Windows sharing and named pipes";
   if (std::string(ADDRPEEK_WINDOWS_HELPER).empty()) GTEST_SKIP() << "no MinGW-w64 for the helper";
   const auto helper_runs = [&](std::vector<std::string> args, const std::string& file,
@@ -419,7 +419,7 @@ TEST_F(CliTest, WhatAnotherWindowsProcessCausesEndsAsDocumented) {
 // address in its last six bytes, and one byte further is past its end. (Were the size not taken,
 // the disk would be read forward to the same outcomes; a negative offset shows the difference.)
 // Setting one up needs root.
-TEST_F(CliTest, ABlockDeviceIsMeasuredToItsLastByte) {
+TEST_F(Cli, ABlockDeviceIsMeasuredToItsLastByte) {
   if (IsWindowsTool()) GTEST_SKIP() << "a Linux loop device";
   const std::string image = dir_.Write("disk.img", Filler(8192 - 6) + kAddress);
   const std::string command = "losetup --find --show '" + image + "' 2>/dev/null";
@@ -443,7 +443,7 @@ TEST_F(CliTest, ABlockDeviceIsMeasuredToItsLastByte) {
   });
 }
 
-TEST_F(CliTest, AFileSizeLimitIsAFailedWrite) {
+TEST_F(Cli, AFileSizeLimitIsAFailedWrite) {
   // The limit is set in the shell that then becomes the tool, as `ulimit -f` in a script does; a
   // write past it fails like a full disk, instead of the signal that would end the process.
   if (IsWindowsTool() || UsingLauncher()) GTEST_SKIP() << "a POSIX limit, the program run directly";
@@ -463,7 +463,7 @@ TEST_F(CliTest, AFileSizeLimitIsAFailedWrite) {
 
 // Started with standard input closed, as some daemons and schedulers start programs, the tool gets
 // descriptor 0 for the first file it opens: its input, or its own file for the banner.
-TEST_F(CliTest, AClosedStandardInputChangesNothing) {
+TEST_F(Cli, AClosedStandardInputChangesNothing) {
   if (IsWindowsTool()) GTEST_SKIP() << "POSIX descriptors";
   RunOptions closed;
   closed.stdin_closed = true;
@@ -478,7 +478,7 @@ TEST_F(CliTest, AClosedStandardInputChangesNothing) {
 // A program that leads its own session (a daemon, or one started by setsid) and opens a terminal
 // would make it its controlling terminal, and a 0x03 typed there would interrupt the run. The tool
 // reads the terminal as any other input: the interrupt is not for it, the data after it is.
-TEST_F(CliTest, ATerminalNamedAsTheFileNeverControlsTheRun) {
+TEST_F(Cli, ATerminalNamedAsTheFileNeverControlsTheRun) {
   if (IsWindowsTool() || UsingLauncher())
     GTEST_SKIP() << "a POSIX terminal, the program run directly";
   const int terminal = posix_openpt(O_RDWR | O_NOCTTY);

@@ -12,21 +12,13 @@
 #include "elf_builder.h"
 #include "temp_dir.h"
 #include "version_block_writer.h"
+#include "version_lookup.h"
 #include "version_resource.h"
 
 namespace {
 
-// The 32-bit field `index` of the fixed part `fixed`, little-endian.
-uint32_t Field(const std::string& fixed, size_t index) {
-  uint32_t value = 0;
-  for (int byte = 3; byte >= 0; --byte) {
-    value = value << 8 | static_cast<unsigned char>(fixed[4 * index + static_cast<size_t>(byte)]);
-  }
-  return value;
-}
-
 // A version as Windows shows the two 32-bit halves of the fixed part: "1.1.0.0".
-std::string Shown(uint32_t high, uint32_t low) {
+std::string VersionText(uint32_t high, uint32_t low) {
   return std::to_string(high >> 16) + "." + std::to_string(high & 0xFFFF) + "." +
          std::to_string(low >> 16) + "." + std::to_string(low & 0xFFFF);
 }
@@ -55,17 +47,19 @@ TEST(ReadElfVersionBlock, ExecutableCarriesTheProductsBlock) {
   ASSERT_FALSE(fixed.is_text);
   ASSERT_EQ(fixed.length, 52U);
   const std::string part(reinterpret_cast<const char*>(fixed.data), fixed.length);
-  EXPECT_EQ(Field(part, 0), 0xFEEF04BDU);
-  EXPECT_EQ(Field(part, 1), 0x00010000U);
-  EXPECT_EQ(Shown(Field(part, 2), Field(part, 3)), ADDRPEEK_VERSION);
-  EXPECT_EQ(Shown(Field(part, 4), Field(part, 5)), ADDRPEEK_VERSION);
+  EXPECT_EQ(FixedField(part, 0), 0xFEEF04BDU);
+  EXPECT_EQ(FixedField(part, 1), 0x00010000U);
+  EXPECT_EQ(VersionText(FixedField(part, 2), FixedField(part, 3)), ADDRPEEK_VERSION);
+  EXPECT_EQ(VersionText(FixedField(part, 4), FixedField(part, 5)), ADDRPEEK_VERSION);
   const std::string script = ReadFileBytes(ADDRPEEK_SOURCE_DIR "/res/version.rc.in");
   ASSERT_FALSE(script.empty());
   const char* const declared[] = {"FILEFLAGSMASK", "FILEFLAGS", "FILEOS", "FILETYPE",
                                   "FILESUBTYPE"};
-  for (size_t i = 0; i < 5; ++i) EXPECT_EQ(Field(part, 6 + i), ScriptNumber(script, declared[i]));
-  EXPECT_EQ(Field(part, 11), 0U);
-  EXPECT_EQ(Field(part, 12), 0U);
+  for (size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(FixedField(part, 6 + i), ScriptNumber(script, declared[i]));
+  }
+  EXPECT_EQ(FixedField(part, 11), 0U);
+  EXPECT_EQ(FixedField(part, 12), 0U);
 }
 
 TEST(ReadElfVersionBlock, TakesTheSectionWholeOrNotAtAll) {

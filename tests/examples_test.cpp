@@ -130,12 +130,12 @@ int RunSession(const Session& session) {
   return commands;
 }
 
-TEST(Examples, TheManualPagesExamplesPrintWhatItShows) {
+TEST(CliExamples, TheManualPagesExamplesPrintWhatItShows) {
   if (UsingLauncher()) GTEST_SKIP() << "the shell examples start the tool themselves";
   EXPECT_GT(RunSession(ManualSession()), 0) << "the manual page has no examples";
 }
 
-TEST(Examples, TheReadmesShellExamplesPrintWhatItShows) {
+TEST(CliExamples, TheReadmesShellExamplesPrintWhatItShows) {
   if (UsingLauncher()) GTEST_SKIP() << "the shell examples start the tool themselves";
   int commands = 0;
   for (const Block& block : ReadmeBlocks()) {
@@ -144,7 +144,7 @@ TEST(Examples, TheReadmesShellExamplesPrintWhatItShows) {
   EXPECT_GT(commands, 0) << "README.md has no shell examples";
 }
 
-TEST(Examples, TheReadmesBatchExamplesPrintWhatItShows) {
+TEST(CliExamples, TheReadmesBatchExamplesPrintWhatItShows) {
   if (!IsWindowsTool()) GTEST_SKIP() << "batch files run against the Windows build";
   const std::vector<Block> blocks = ReadmeBlocks();
   int examples = 0;

@@ -19,7 +19,7 @@
 
 namespace {
 
-TEST(IdentityCli, BannerComesFromTheVersionSectionOfTheRunningFile) {
+TEST(CliIdentity, BannerComesFromTheVersionSectionOfTheRunningFile) {
   if (IsWindowsTool()) GTEST_SKIP() << "the Windows build keeps its version in a resource";
   TempDir dir;
   const std::string block = WriteVersionBlock(ProductVersionResource());
@@ -59,7 +59,7 @@ TEST(IdentityCli, BannerComesFromTheVersionSectionOfTheRunningFile) {
   }
 }
 
-TEST(IdentityCli, BannerIsTheSameHoweverTheToolIsStarted) {
+TEST(CliIdentity, BannerIsTheSameHoweverTheToolIsStarted) {
   TempDir dir;
   const std::string bin = dir.Path("bin");
   ASSERT_EQ(mkdir(bin.c_str(), 0755), 0);
@@ -82,7 +82,7 @@ TEST(IdentityCli, BannerIsTheSameHoweverTheToolIsStarted) {
 
 // Without /proc (a chroot, a mount namespace without it) the program finds its file by the path it
 // was started by. Here /proc is covered in a mount namespace of the run's own.
-TEST(IdentityCli, BannerWithoutProc) {
+TEST(CliIdentity, BannerWithoutProc) {
   if (IsWindowsTool() || UsingLauncher())
     GTEST_SKIP() << "a Linux namespace, the program run directly";
   RunOptions options;
@@ -101,7 +101,7 @@ TEST(IdentityCli, BannerWithoutProc) {
 // Without /proc, the path the program was started by may denote something else by the time the
 // usage text is printed: here a FIFO put in its place while the run waited for its input. The
 // banner then shows the defaults, at once, instead of waiting for a writer that never comes.
-TEST(IdentityCli, BannerWithoutProcNeverWaitsOnWhatReplacedTheProgram) {
+TEST(CliIdentity, BannerWithoutProcNeverWaitsOnWhatReplacedTheProgram) {
   if (IsWindowsTool() || UsingLauncher())
     GTEST_SKIP() << "a Linux namespace, the program run directly";
   TempDir dir;
@@ -147,7 +147,7 @@ std::string LoadedByTheProgram(std::string err) {
 // Windows looks for a library that is not one of its known DLLs in the program's folder first. The
 // program loads none of those, for its banner or otherwise, so one planted beside it never runs.
 // Wine's trace of loaded libraries shows what a run took.
-TEST(IdentityCli, WindowsLoadsNoLibraryFromTheProgramsFolder) {
+TEST(CliIdentity, WindowsLoadsNoLibraryFromTheProgramsFolder) {
   if (!IsWindowsTool() || !UsingLauncher()) GTEST_SKIP() << "reads Wine's trace of loaded DLLs";
   TempDir dir;
   const std::string copy = dir.Path("addrpeek.exe");

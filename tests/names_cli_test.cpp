@@ -19,7 +19,7 @@ namespace {
 
 const std::string kOtherAddress("\x11\x22\x33\x44\x55\x66", 6);
 
-class NamesCli : public testing::Test {
+class CliNames : public testing::Test {
  protected:
   void SetUp() override {
     for (const char* folder : {"日本", "Ωμέγα", "Привет"}) {
@@ -29,7 +29,7 @@ class NamesCli : public testing::Test {
   TempDir dir_;
 };
 
-TEST_F(NamesCli, NamesAreOpenedExactlyAsGiven) {
+TEST_F(CliNames, NamesAreOpenedExactlyAsGiven) {
   for (const char* look_alike : {"A.bin", "with space.bin", "secret.bin"}) {
     dir_.Write(look_alike, AddressFile(kOtherAddress));
   }
@@ -64,7 +64,7 @@ TEST_F(NamesCli, NamesAreOpenedExactlyAsGiven) {
   }
 }
 
-TEST_F(NamesCli, OffsetsOnlyInAsciiDigits) {
+TEST_F(CliNames, OffsetsOnlyInAsciiDigits) {
   const std::string mac = dir_.Write("mac.bin", AddressFile(kAddress));
   const std::string offsets[] = {
       "１６", "＄１０", "０ｘ１０", "　　16", "－16",
@@ -76,7 +76,7 @@ TEST_F(NamesCli, OffsetsOnlyInAsciiDigits) {
   }
 }
 
-TEST_F(NamesCli, LongPathsAndTheProgramInAFolderOfAnyName) {
+TEST_F(CliNames, LongPathsAndTheProgramInAFolderOfAnyName) {
   // Paths past 260 characters, the old limit of Windows paths, and far past it, named in full and
   // from the folder the program starts in.
   std::string folder = dir_.path();
@@ -112,7 +112,7 @@ TEST_F(NamesCli, LongPathsAndTheProgramInAFolderOfAnyName) {
 
 // The folders of Windows itself, which a 32-bit program on 64-bit Windows would see replaced (its
 // System32 by SysWOW64) unless it asks otherwise. WINEPREFIX names the Windows the program runs in.
-TEST_F(NamesCli, System32AndSysWow64AreTheFoldersNamed) {
+TEST_F(CliNames, System32AndSysWow64AreTheFoldersNamed) {
   const char* prefix = getenv("WINEPREFIX");
   if (!IsWindowsTool() || prefix == nullptr) GTEST_SKIP() << "needs the folders of a Wine prefix";
   const std::string windows = std::string(prefix) + "/drive_c/windows/";
@@ -148,7 +148,7 @@ TEST_F(NamesCli, System32AndSysWow64AreTheFoldersNamed) {
   EXPECT_EQ(result.out, is_32_bit_program ? kAddressText : NoFile(in_sysnative));
 }
 
-TEST_F(NamesCli, WindowsKeepsItsOwnRulesForNames) {
+TEST_F(CliNames, WindowsKeepsItsOwnRulesForNames) {
   if (!IsWindowsTool()) GTEST_SKIP() << "these are the rules of Windows names";
   const std::string mac = dir_.Write("mac.bin", AddressFile(kAddress));
   const std::string usage = Usage();
@@ -218,7 +218,7 @@ std::string Screen(const std::string& text) {
 // (Wine's console shows each unit of a surrogate pair on its own, so the name keeps to U+FFFF; the
 // pieces' ends are tested with the unit that finds them.) A console wraps long lines, so line ends
 // are left out of the comparison.
-TEST_F(NamesCli, ATerminalShowsALongNameWhole) {
+TEST_F(CliNames, ATerminalShowsALongNameWhole) {
   std::string missing = dir_.path() + "/";
   for (size_t units = missing.size(); units < 30000; units += 4) missing += "日本Ωμ";
   RunOptions terminal;
@@ -233,7 +233,7 @@ TEST_F(NamesCli, ATerminalShowsALongNameWhole) {
   EXPECT_EQ(result.status, 1);
 }
 
-TEST_F(NamesCli, ATerminalShowsNamesAsTyped) {
+TEST_F(CliNames, ATerminalShowsNamesAsTyped) {
   // A console gets every character of a name, including those the ANSI code page lacks; under
   // Wine a terminal is the program's console. (What a console does with blanks may differ: Wine
   // moves the cursor instead.)

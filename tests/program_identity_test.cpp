@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "version_block_writer.h"
+#include "version_lookup.h"
 #include "version_resource.h"
 
 namespace {
@@ -31,32 +32,23 @@ std::string WithUnit(std::string block, char from, uint16_t to) {
 
 // The same block with the node called `name` marked as binary data instead of text.
 std::string AsBinary(std::string block, const std::string& name) {
-  std::string key;
-  for (const char c : name) key += std::string(1, c) + '\0';
-  const size_t at = block.find(key);
-  if (at != std::string::npos) block[at - 2] = '\0';  // the low byte of the node's type
+  block[NodeOf(block, name) + 4] = '\0';  // the low byte of the node's type
   return block;
 }
 
 // The same block with the node of ProductVersion cut to `length` bytes.
 std::string EndingAt(std::string block, unsigned length) {
-  const size_t at = block.find(std::string("P\0r\0o\0d\0u\0c\0t\0V\0", 16)) - 6;
-  block[at] = static_cast<char>(length);
+  block[NodeOf(block, "ProductVersion")] = static_cast<char>(length);
   return block;
 }
 
 // The same block ending `units` characters into the value of ProductVersion, with every node on
 // the way to it, the root included, ending there too.
 std::string CutInsideTheVersion(const std::string& block, size_t units) {
-  const auto node = [](const std::string& bytes, const std::string& key) {
-    std::string utf16;
-    for (const char c : key) utf16 += std::string(1, c) + '\0';
-    return bytes.find(utf16) - 6;
-  };
   // Header, key and its zero: 36 bytes, where the value starts.
-  std::string cut = block.substr(0, node(block, "ProductVersion") + 36 + 2 * units);
+  std::string cut = block.substr(0, NodeOf(block, "ProductVersion") + 36 + 2 * units);
   for (const char* key : {"VS_VERSION_INFO", "StringFileInfo", kStringTable, "ProductVersion"}) {
-    const size_t at = node(cut, key);
+    const size_t at = NodeOf(cut, key);
     cut[at] = static_cast<char>((cut.size() - at) & 0xFF);
     cut[at + 1] = static_cast<char>((cut.size() - at) >> 8);
   }

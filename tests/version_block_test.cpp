@@ -31,15 +31,6 @@ std::string With16(std::string block, size_t at, unsigned value) {
   return block;
 }
 
-// Where the node whose key is `key` starts in `block` (its first such node).
-size_t NodeOf(const std::string& block, const std::string& key) {
-  std::string units;
-  for (const char c : key) units += std::string(1, c) + '\0';
-  const size_t at = block.find(units + std::string(2, '\0'));
-  EXPECT_NE(at, std::string::npos) << key;
-  return at - 6;
-}
-
 // The node called `key` with one of its three fields set: its length, its value's length, its type.
 enum Field : size_t { kLength = 0, kValueLength = 2, kType = 4 };
 std::string WithField(const std::string& block, const std::string& key, Field field,
@@ -244,13 +235,7 @@ TEST(WriteVersionBlock, PutsEachVersionNumberInItsPlace) {
   for (int i = 0; i < 4; ++i) resource.version[i] = numbers[i];
   const std::string fixed = LookupValue(WriteVersionBlock(resource), {});
   ASSERT_EQ(fixed.size(), 52U);
-  const auto field = [&fixed](size_t index) {
-    uint32_t value = 0;
-    for (int byte = 3; byte >= 0; --byte) {
-      value = value << 8 | static_cast<unsigned char>(fixed[4 * index + static_cast<size_t>(byte)]);
-    }
-    return value;
-  };
+  const auto field = [&fixed](size_t index) { return FixedField(fixed, index); };
   EXPECT_EQ(field(0), 0xFEEF04BDU);  // the signature
   EXPECT_EQ(field(2), 0x00010002U);  // file version 1.2
   EXPECT_EQ(field(3), 0x00030004U);  // file version .3.4

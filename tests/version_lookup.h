@@ -1,8 +1,10 @@
-// A value of a version block as a reader takes it, for the tests of the lookup and of the Windows
-// programs' version resource.
+// A value of a version block as a reader takes it, and where things lie in a block's bytes, for
+// the tests of the lookup, of the identity and of the Windows programs' version resource.
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -32,4 +34,23 @@ inline std::string LookupValue(const std::string& block, const std::vector<const
     if (value.data[2 * i] == 0 && value.data[2 * i + 1] == 0) break;
   }
   return text;
+}
+
+// The little-endian 32-bit field `index` of the fixed part `fixed`.
+inline uint32_t FixedField(const std::string& fixed, size_t index) {
+  uint32_t value = 0;
+  for (int byte = 3; byte >= 0; --byte) {
+    value = value << 8 | static_cast<unsigned char>(fixed[4 * index + static_cast<size_t>(byte)]);
+  }
+  return value;
+}
+
+// Where the first node whose key is `key` (ASCII) starts in `block`: six bytes before the key,
+// stored as UTF-16 with its zero. A key that is not there fails the test.
+inline size_t NodeOf(const std::string& block, const std::string& key) {
+  std::string units;
+  for (const char c : key) units += std::string(1, c) + '\0';
+  const size_t at = block.find(units + std::string(2, '\0'));
+  EXPECT_NE(at, std::string::npos) << key;
+  return at == std::string::npos ? 0 : at - 6;
 }

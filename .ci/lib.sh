@@ -26,6 +26,9 @@ pack() {  # folder holding the top folder, top folder, archive, time
     --mtime="@$4" -C "$1" -cf - "$2" | gzip -9n >"$3"
 }
 
+# Whether the sources here are a git checkout of their own (not an unpacked source tarball).
+in_checkout() { [[ $(git rev-parse --show-toplevel 2>/dev/null) == "$PWD" ]]; }
+
 # The source tarball, OUT_DIR/addrpeek-VERSION.tar.gz, packed as above: addrpeek-VERSION/ holding
 # the files git tracks here, or, in an unpacked source tarball (no checkout of its own), its files
 # but build/. Either gives the same bytes.
@@ -33,7 +36,7 @@ source_tarball() {  # out dir, version, time
   local tree top=addrpeek-$2
   tree=$(mktemp -d)
   mkdir "$tree/$top"
-  if [[ $(git rev-parse --show-toplevel 2>/dev/null) == "$PWD" ]]; then
+  if in_checkout; then
     git ls-files -z | tar --null -T - -cf -
   else
     tar --exclude=./build -cf - .

@@ -21,8 +21,7 @@ host_key=/etc/pki/rpm-gpg/RPM-GPG-KEY-addrpeek
 [[ ! -e $host_key ]] || fail "$host_key is there already: remove it first"
 work=$(mktemp -d)
 trap 'rm -rf "$work" "$host_key"' EXIT
-build_facts "$newer/../build/dist-x86_64"
-newer_version=$ADDRPEEK_VERSION
+newer_version=$(dpkg-deb -f "$(echo "$newer"/addrpeek_*_amd64.deb)" Version)
 
 publish() {  # release folder
   rm -rf "$published"

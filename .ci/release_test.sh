@@ -11,11 +11,13 @@
 #     notices, and each bill of materials is valid CycloneDX naming what the program links;
 #   - apt, dnf and zypper install and upgrade from the repositories as the README says, and refuse
 #     what the release key did not sign (.ci/repositories_test.sh);
-#   - the source tarball holds exactly the files git tracks;
-#   - the release made again by an unprivileged user, from its source tarball unpacked elsewhere,
-#     with another umask, time zone and locale, gives the same bytes: all of them, but for the
-#     programs' Authenticode timestamps, which differ by nature and are compared with the
-#     signatures removed.
+#   - the source tarball holds exactly the files git tracks; the provenance statement is valid
+#     (in-toto Statement v1, SLSA Provenance v1) and names every artifact, the commit and the
+#     toolchain;
+#   - the release made again from the statement and the source tarball (.ci/rebuild) by an
+#     unprivileged user elsewhere, with another umask, time zone and locale, unsigned, gives
+#     every subject of the statement (signatures aside), and refuses a program changed by one
+#     byte and a toolchain of another version.
 # The Windows programs it signs stay in build/dist-windows-*/, where CI's Wine suites take them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -94,7 +96,7 @@ say "released ($SECONDS s)"
 build_facts build/dist-x86_64
 version=$ADDRPEEK_VERSION
 # Every artifact, by name, and nothing else; each package and bill of materials in SHA256SUMS.
-summed=("addrpeek-$version.tar.gz")
+summed=("addrpeek-$version.tar.gz" "addrpeek-$version.provenance.json")
 for bits in 32 64; do summed+=("addrpeek-$version-win$bits.zip" "addrpeek-$version-win$bits.cdx.json"); done
 for target in "${linux_targets[@]}"; do
   build_facts "build/dist-$target"
@@ -209,6 +211,27 @@ print(*next((c["package"], c["version"]) for c in json.load(open(sys.argv[1])) i
 # release's time. Every one is valid CycloneDX by the format's own validator (.ci/sbom, pinned).
 npm ci --prefix .ci/sbom --no-audit --no-fund --silent
 node .ci/sbom/validate.mjs "$dist"/*.cdx.json >/dev/null || fail "an SBOM is not valid CycloneDX"
+node .ci/sbom/validate_provenance.mjs "$dist/addrpeek-$version.provenance.json" >/dev/null ||
+  fail "the provenance statement is not valid"
+# It names every other artifact with its digest, the commit (the release is of a clean checkout
+# here, or names none), the source tarball and the toolchain that built the programs.
+python3 - "$dist" "$version" "$(git status --porcelain --untracked-files=no | head -c 1)" \
+  "$(git rev-parse HEAD)" <<'PYTHON' || fail "the provenance statement does not record the release"
+import hashlib, json, os, sys
+dist, version, dirty, head = sys.argv[1:]
+statement = json.load(open(os.path.join(dist, f"addrpeek-{version}.provenance.json")))
+listed = {l.split()[1]: l.split()[0] for l in open(os.path.join(dist, "SHA256SUMS"))}
+del listed[f"addrpeek-{version}.provenance.json"]
+assert {s["name"]: s["digest"]["sha256"] for s in statement["subject"]} == listed
+dependencies = statement["predicate"]["buildDefinition"]["resolvedDependencies"]
+commits = [d["digest"]["gitCommit"] for d in dependencies if "gitCommit" in d.get("digest", {})]
+assert commits == ([] if dirty else [head]), commits
+assert {"name": f"addrpeek-{version}.tar.gz",
+        "digest": {"sha256": listed[f"addrpeek-{version}.tar.gz"]}} in dependencies
+names = {d["name"] for d in dependencies}
+assert {"g++-12", "musl-dev", "mingw-w64-i686-dev", "binutils-x86-64-linux-gnu", "cmake",
+        "rpm", "osslsigncode", "gpg"} <= names, names
+PYTHON
 describes() {  # bill of materials, program, component name, version
   python3 - "$@" "$epoch" <<'PYTHON' || fail "$1 does not describe $2"
 import hashlib, json, sys, time
@@ -306,64 +329,53 @@ sed -i 's/^\(project(addrpeek VERSION [0-9.]*\)\.[0-9]*/\1.9/' "$newer/CMakeList
   { cat "$work/newer.log" >&2; fail "the newer release failed"; }
 .ci/repositories_test.sh "$dist" "$newer/build/dist" "$fpr" "$work/published"
 
-# The same release made by an unprivileged user, from the release's source tarball unpacked in
-# a folder whose name has a space (no git checkout), with umask 077 and another time zone and
-# locale, with the same keys. Its own source tarball, made from those files, is among the bytes
-# compared.
-elsewhere="$work/another place/addrpeek-$version"
-mkdir -p "$work/another place"
-[[ $(tar -tzf "$dist/addrpeek-$version.tar.gz" | grep -v "/$" | sort) == "$(git ls-files | sed "s|^|addrpeek-$version/|" | sort)" ]] ||
-  fail "addrpeek-$version.tar.gz does not hold exactly the files git tracks"
-tar -xzf "$dist/addrpeek-$version.tar.gz" -C "$work/another place"
-chmod 755 "$work" && chmod 644 "$keys"/*
-chown -R nobody: "$work/another place"
-# shellcheck disable=SC2016  # the inner shell expands its own $1
-setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME="$work/another place" \
-  TZ=Pacific/Kiritimati LANG=C.UTF-8 LC_ALL=C.UTF-8 "${release_environment[@]}" \
-  bash -c 'umask 077 && cd "$1" && .ci/release' - "$elsewhere" >"$work/elsewhere.log" 2>&1 ||
-  { cat "$work/elsewhere.log" >&2; fail "the release by another user failed"; }
-python3 - "$dist" "$elsewhere/build/dist" <<'PYTHON' || fail "two releases of the same sources differ"
-import hashlib, json, os, subprocess, sys, tempfile, zipfile
-a, b = sys.argv[1:]
-def files(root):
-    return sorted(os.path.relpath(os.path.join(d, f), root) for d, _, fs in os.walk(root) for f in fs)
-def data(root, name):
-    return open(os.path.join(root, name), "rb").read()
-def unsigned(exe):  # a program without its Authenticode signature
-    with tempfile.TemporaryDirectory() as scratch:
-        open(os.path.join(scratch, "in"), "wb").write(exe)
-        subprocess.run(["osslsigncode", "remove-signature", "-in", os.path.join(scratch, "in"),
-                        "-out", os.path.join(scratch, "out")], check=True, capture_output=True)
-        return open(os.path.join(scratch, "out"), "rb").read()
-def zip_entries(root, name):
-    with zipfile.ZipFile(os.path.join(root, name)) as z:
-        return [(i.filename, i.date_time, i.external_attr, i.create_system, i.extra,
-                 unsigned(z.read(i)) if i.filename.endswith(".exe") else z.read(i))
-                for i in z.infolist()]
-def without_program_hash(root, name):  # a bill of materials less what follows from the hash
-    bom = json.loads(data(root, name))
-    del bom["metadata"]["component"]["hashes"], bom["serialNumber"]
-    return bom
-assert files(a) == files(b), (files(a), files(b))
-timestamped = [n for n in files(a) if n.endswith(".zip") and data(a, n) != data(b, n)]
-for name in files(a):
-    if data(a, name) == data(b, name) or name in timestamped or name == "SHA256SUMS.asc":
-        continue
-    if name.endswith(".cdx.json") and name.replace(".cdx.json", ".zip") in timestamped:
-        assert without_program_hash(a, name) == without_program_hash(b, name), name
-    elif name == "SHA256SUMS":
-        left_out = set(timestamped) | {t[:-len(".zip")] + ".cdx.json" for t in timestamped}
-        kept = [[l for l in data(r, name).splitlines() if l.split()[1].decode() not in left_out]
-                for r in (a, b)]
-        assert kept[0] == kept[1], name
-    else:
-        raise AssertionError(name + " differs")
-for name in timestamped:
-    assert zip_entries(a, name) == zip_entries(b, name), name
-same = sum(data(a, name) == data(b, name) for name in files(a))
-print(f"{same} of {len(files(a))} files are the same bytes; the others differ only through the "
-      "programs' Authenticode timestamps, and are the same with the signatures removed")
+# The release made again as a rebuilder would, from its provenance statement and source tarball
+# alone (.ci/rebuild, run from the unpacked tarball: no git checkout), unsigned, by an
+# unprivileged user in a folder whose name has a space, with umask 077 and another time zone and
+# locale: every subject the same, signatures aside. The rebuild's own source tarball and
+# statement are made from the unpacked files.
+again="$work/another place"
+mkdir -p "$again/release"
+find "$dist" -maxdepth 1 -type f -exec cp {} "$again/release/" \;
+tar -xzf "$dist/addrpeek-$version.tar.gz" -C "$again"
+chmod 755 "$work"
+chown -R nobody: "$again"
+# shellcheck disable=SC2016  # the inner shell expands its own $1 and $2
+setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME="$again" TZ=Pacific/Kiritimati \
+  LANG=C.UTF-8 LC_ALL=C.UTF-8 bash -c 'umask 077 && cd "$1/addrpeek-$2" &&
+    .ci/rebuild "$1/release/addrpeek-$2.provenance.json" "$1/rebuilt"' - "$again" "$version" \
+  >"$work/rebuild.log" 2>&1 || { cat "$work/rebuild.log" >&2; fail "the rebuild failed"; }
+rebuilt=$again/rebuilt/addrpeek-$version/build/dist
+cmp -s "$dist/addrpeek-$version.provenance.json" "$rebuilt/addrpeek-$version.provenance.json" ||
+  fail "the rebuild's provenance statement differs"
+tail -n 1 "$work/rebuild.log"
+# A program changed by one byte, and a machine whose compiler is another version, are refused.
+cp -R "$rebuilt" "$work/changed"
+python3 - "$work/changed/addrpeek-$version-linux-x86_64.tar.gz" <<'PYTHON'
+import gzip, sys
+path = sys.argv[1]
+tar = bytearray(gzip.decompress(open(path, "rb").read()))
+at = tar.index(b"\x7fELF")  # the program's first byte after its header
+tar[at + 100] ^= 1
+open(path, "wb").write(gzip.compress(bytes(tar), mtime=0))
 PYTHON
-gpgv --keyring "$keys/keyring.gpg" "$elsewhere/build/dist/SHA256SUMS.asc" "$elsewhere/build/dist/SHA256SUMS" 2>/dev/null ||
-  fail "gpgv refuses the second release's SHA256SUMS.asc"
-say "a release by another user elsewhere gives the same bytes: the release is reproducible ($SECONDS s)"
+if .ci/rebuild --compare "$dist/addrpeek-$version.provenance.json" "$work/changed" >"$work/changed.log" 2>&1 ||
+  [[ $(cat "$work/changed.log") != *"differ from the statement: addrpeek-$version-linux-x86_64.tar.gz"* ]]; then
+  cat "$work/changed.log" >&2
+  fail "the rebuild does not refuse a program changed by one byte"
+fi
+python3 - "$dist/addrpeek-$version.provenance.json" >"$work/old-compiler.provenance.json" <<'PYTHON'
+import json, sys
+statement = json.load(open(sys.argv[1]))
+for d in statement["predicate"]["buildDefinition"]["resolvedDependencies"]:
+    if d.get("name") == "g++-12":
+        d["annotations"]["version"] = "12.1.0-1"
+json.dump(statement, sys.stdout)
+PYTHON
+if .ci/rebuild "$work/old-compiler.provenance.json" "$work/never" >"$work/old-compiler.log" 2>&1 ||
+  [[ $(cat "$work/old-compiler.log") != *"g++-12:amd64 12.1.0-1 "* ]]; then
+  cat "$work/old-compiler.log" >&2
+  fail "the rebuild does not refuse a toolchain of other versions, naming the package"
+fi
+say "a rebuilder's release from the source tarball gives every subject of the statement, and one" \
+  "changed byte or compiler is refused ($SECONDS s)"

@@ -333,7 +333,7 @@ sed -i 's/^\(project(addrpeek VERSION [0-9.]*\)\.[0-9]*/\1.9/' "$newer/CMakeList
 # alone (.ci/rebuild, run from the unpacked tarball: no git checkout), unsigned, by an
 # unprivileged user in a folder whose name has a space, with umask 077 and another time zone and
 # locale: every subject the same, signatures aside. The rebuild's own source tarball and
-# statement are made from the unpacked files.
+# statement are made from the unpacked files, with no git checkout.
 again="$work/another place"
 mkdir -p "$again/release"
 find "$dist" -maxdepth 1 -type f -exec cp {} "$again/release/" \;
@@ -346,8 +346,11 @@ setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME="$again" TZ=Pacif
     .ci/rebuild "$1/release/addrpeek-$2.provenance.json" "$1/rebuilt"' - "$again" "$version" \
   >"$work/rebuild.log" 2>&1 || { cat "$work/rebuild.log" >&2; fail "the rebuild failed"; }
 rebuilt=$again/rebuilt/addrpeek-$version/build/dist
-cmp -s "$dist/addrpeek-$version.provenance.json" "$rebuilt/addrpeek-$version.provenance.json" ||
-  fail "the rebuild's provenance statement differs"
+# Its statement records the same build; only its subjects, unsigned, differ.
+python3 -c 'import json, sys
+a, b = (json.load(open(f"{d}/addrpeek-{sys.argv[3]}.provenance.json")) for d in sys.argv[1:3])
+assert a["predicate"] == b["predicate"]' "$dist" "$rebuilt" "$version" ||
+  fail "the rebuild's provenance statement records another build"
 tail -n 1 "$work/rebuild.log"
 # A program changed by one byte, and a machine whose compiler is another version, are refused.
 cp -R "$rebuilt" "$work/changed"

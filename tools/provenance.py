@@ -42,9 +42,10 @@ CACHE_TOOLS = ("CMAKE_AR", "CMAKE_RANLIB", "CMAKE_CXX_COMPILER_AR", "CMAKE_CXX_C
                "CMAKE_MAKE_PROGRAM")
 # What the compiler driver runs in turn.
 DRIVER_PROGRAMS = ("cc1", "cc1plus", "as", "ld", "collect2")
-# What the release itself runs to pack, sign and publish.
-RELEASE_PROGRAMS = ("cpack", "rpmbuild", "rpmsign", "gpg", "osslsigncode", "python3", "tar", "gzip",
-                    "groff", "apt-ftparchive", "createrepo_c", "dpkg-deb")
+# What the release itself runs to pack, sign and publish. (Not Python, which writes the ZIPs: the
+# one a user finds first need not come from a package, and so two users would name two.)
+RELEASE_PROGRAMS = ("cpack", "rpmbuild", "rpmsign", "gpg", "osslsigncode", "tar", "gzip", "groff",
+                    "apt-ftparchive", "createrepo_c", "dpkg-deb")
 
 
 def sha256(path):

@@ -129,7 +129,7 @@ TEST_F(CliNames, System32AndSysWow64AreTheFoldersNamed) {
   const std::string in_syswow64 = R"(C:\Windows\SysWOW64\)" + name;
   const std::string in_sysnative = R"(C:\Windows\Sysnative\)" + name;
 
-  // Only System32 holds the file: the 32-bit program used to find nothing there.
+  // Only System32 holds the file: a 32-bit program that let Windows redirect it would find nothing.
   ToolResult result = RunTool({in_system32, "0"});
   EXPECT_EQ(result.out, kAddressText);
   EXPECT_EQ(result.status, 0);

@@ -1,6 +1,6 @@
 // Text output on Windows. A console is given UTF-16, so that a name in any script shows as typed;
-// a file or a pipe gets the texts in the ANSI code page, as it always has, through standard
-// output in text mode, which writes each line feed as CR LF.
+// a file or a pipe gets the texts in the ANSI code page, which scripts that read it expect,
+// through standard output in text mode, which writes each line feed as CR LF.
 #include <windows.h>
 
 #include <cstdio>

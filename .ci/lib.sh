@@ -29,18 +29,23 @@ pack() {  # folder holding the top folder, top folder, archive, time
 # Whether the sources here are a git checkout of their own (not an unpacked source tarball).
 in_checkout() { [[ $(git rev-parse --show-toplevel 2>/dev/null) == "$PWD" ]]; }
 
-# The source tarball, OUT_DIR/addrpeek-VERSION.tar.gz, packed as above: addrpeek-VERSION/ holding
-# the files git tracks here, or, in an unpacked source tarball (no checkout of its own), its files
-# but build/. Either gives the same bytes.
-source_tarball() {  # out dir, version, time
-  local tree top=addrpeek-$2
-  tree=$(mktemp -d)
-  mkdir "$tree/$top"
+# The sources copied into an existing folder: the files git tracks here, or, in an unpacked source
+# tarball (no checkout of its own), its files but build/.
+copy_sources() {  # folder
   if in_checkout; then
     git ls-files -z | tar --null -T - -cf -
   else
     tar --exclude=./build -cf - .
-  fi | tar -xf - -C "$tree/$top"
+  fi | tar -xf - -C "$1"
+}
+
+# The source tarball, OUT_DIR/addrpeek-VERSION.tar.gz: the sources under addrpeek-VERSION/, packed
+# as above. A checkout and an unpacked source tarball of it give the same bytes.
+source_tarball() {  # out dir, version, time
+  local tree top=addrpeek-$2
+  tree=$(mktemp -d)
+  mkdir "$tree/$top"
+  copy_sources "$tree/$top"
   pack "$tree" "$top" "$1/$top.tar.gz" "$3"
   rm -rf "$tree"
 }

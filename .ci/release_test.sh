@@ -322,7 +322,7 @@ say "packages install, work and remove cleanly, with their notices and bills of 
 # for this machine's target alone.
 newer=$work/newer
 mkdir "$newer"
-git ls-files -z | tar --null -T - -cf - | tar -xf - -C "$newer"
+copy_sources "$newer"
 sed -i 's/^\(project(addrpeek VERSION [0-9.]*\)\.[0-9]*/\1.9/' "$newer/CMakeLists.txt"
 (cd "$newer" && env "${release_environment[@]}" ADDRPEEK_RELEASE_TARGETS=x86_64 \
   SOURCE_DATE_EPOCH=$((epoch + 3600)) .ci/release >"$work/newer.log" 2>&1) ||
@@ -358,7 +358,7 @@ python3 - "$work/changed/addrpeek-$version-linux-x86_64.tar.gz" <<'PYTHON'
 import gzip, sys
 path = sys.argv[1]
 tar = bytearray(gzip.decompress(open(path, "rb").read()))
-at = tar.index(b"\x7fELF")  # the program's first byte after its header
+at = tar.index(b"\x7fELF")  # where the program starts, past its tar header
 tar[at + 100] ^= 1
 open(path, "wb").write(gzip.compress(bytes(tar), mtime=0))
 PYTHON

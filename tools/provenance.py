@@ -29,7 +29,8 @@ import shutil
 import subprocess
 import sys
 import time
-import urllib.parse
+
+from linked_components import distribution, encoded, owners, package_facts
 
 STATEMENT_TYPE = "https://in-toto.io/Statement/v1"
 PREDICATE_TYPE = "https://slsa.dev/provenance/v1"
@@ -95,29 +96,12 @@ def toolchain_files(builds):
 
 
 def packages_of(paths):
-    """The Debian packages (name:architecture) that hold `paths`, each with its version. dpkg
-    knows some files by their names before /bin and /lib moved into /usr."""
+    """The Debian packages that hold `paths`, each as (name, architecture, version). dpkg knows
+    some files by their names before /bin and /lib moved into /usr."""
     unmerged = [re.sub(r"^/usr/(bin|sbin|lib)/", r"/\1/", path) for path in paths]
-    owners = subprocess.run(["dpkg", "-S"] + sorted(set(paths + unmerged)), capture_output=True,
-                            text=True, check=False)
-    names = set()
-    for line in owners.stdout.splitlines():
-        package = line.partition(": ")[0]
-        if not line.startswith("diversion ") and "," not in package:
-            names.add(package)
-    fields = "${Package}\t${Architecture}\t${Version}\n"
-    out = subprocess.run(["dpkg-query", "-W", "-f", fields] + sorted(names), capture_output=True,
-                         text=True, check=True).stdout
-    return sorted(tuple(line.split("\t")) for line in out.splitlines())
-
-
-def distribution():
-    fields = {}
-    with open("/etc/os-release", encoding="utf-8") as lines:
-        for line in lines:
-            key, _, value = line.strip().partition("=")
-            fields[key] = value.strip('"')
-    return f"{fields.get('ID', 'unknown')}-{fields.get('VERSION_ID', 'unknown')}"
+    names = sorted({p for p in owners(sorted(set(paths + unmerged))).values() if p is not None})
+    return sorted({(f["package"], f["architecture"], f["version"])
+                   for f in package_facts(names).values()})
 
 
 def timestamp(epoch):
@@ -137,7 +121,7 @@ def write(args):
         dependencies.append({"name": "addrpeek", "digest": {"gitCommit": args.commit}})
     dependencies.append({"name": source, "digest": source_digest})
     for name, architecture, version in packages_of(toolchain_files(args.builds)):
-        purl = (f"pkg:deb/debian/{urllib.parse.quote(name)}@{urllib.parse.quote(version)}"
+        purl = (f"pkg:deb/debian/{encoded(name)}@{encoded(version)}"
                 f"?arch={architecture}&distro={distro}")
         dependencies.append({"uri": purl, "name": name,
                              "annotations": {"architecture": architecture, "version": version}})

@@ -208,12 +208,12 @@ print(*next((c["package"], c["version"]) for c in json.load(open(sys.argv[1])) i
     "$1/linked/components.json" "$2"
 }
 # A bill of materials names the program by its hash, and each component at its version, at the
-# release's time. Every one is valid CycloneDX by the format's own validator (.ci/sbom, pinned).
+# release's time. Every one is valid CycloneDX by the format's own validator, and the provenance
+# statement valid by its schema (.ci/sbom, pinned).
 npm ci --prefix .ci/sbom --no-audit --no-fund --silent
-node .ci/sbom/validate.mjs "$dist"/*.cdx.json >/dev/null || fail "an SBOM is not valid CycloneDX"
-node .ci/sbom/validate_provenance.mjs "$dist/addrpeek-$version.provenance.json" >/dev/null ||
-  fail "the provenance statement is not valid"
-# It names every other artifact with its digest, the commit (the release is of a clean checkout
+node .ci/sbom/validate.mjs "$dist"/*.cdx.json "$dist/addrpeek-$version.provenance.json" >/dev/null ||
+  fail "a bill of materials or the provenance statement is not valid"
+# The statement names every other artifact with its digest, the commit (the release is of a clean checkout
 # here, or names none), the source tarball and the toolchain that built the programs.
 python3 - "$dist" "$version" "$(git status --porcelain --untracked-files=no | head -c 1)" \
   "$(git rev-parse HEAD)" <<'PYTHON' || fail "the provenance statement does not record the release"

@@ -1,4 +1,4 @@
-# Cross build for x64 Windows with Debian's MinGW-w64 toolchain (package g++-mingw-w64-x86-64).
+# Cross build for x64 Windows with Debian's MinGW-w64 (package g++-mingw-w64-x86-64-win32).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++)

@@ -1,4 +1,4 @@
-# Cross build for x86 Windows with Debian's MinGW-w64 toolchain (package g++-mingw-w64-i686).
+# Cross build for x86 Windows with Debian's MinGW-w64 (package g++-mingw-w64-i686-win32).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++)

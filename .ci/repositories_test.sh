@@ -21,7 +21,10 @@ host_key=/etc/pki/rpm-gpg/RPM-GPG-KEY-addrpeek
 [[ ! -e $host_key ]] || fail "$host_key is there already: remove it first"
 work=$(mktemp -d)
 trap 'rm -rf "$work" "$host_key"' EXIT
-newer_version=$(dpkg-deb -f "$(echo "$newer"/addrpeek_*_amd64.deb)" Version)
+# This machine's Debian architecture, and every one the release has a package for.
+host=$(dpkg --print-architecture)
+newer_version=$(dpkg-deb -f "$(echo "$newer"/addrpeek_*_"$host".deb)" Version)
+mapfile -t architectures < <(for deb in "$dist"/*.deb; do dpkg-deb -f "$deb" Architecture; done)
 
 publish() {  # release folder
   rm -rf "$published"
@@ -166,8 +169,8 @@ apt_in() {  # root, apt-get arguments...
     cat >"$root/apt.conf" <<EOF
 Dir "$root/";
 Dir::State::status "$root/var/lib/dpkg/status";
-APT::Architecture "amd64";
-APT::Architectures { "amd64"; "i386"; "arm64"; "armhf"; };
+APT::Architecture "$host";
+APT::Architectures { $(printf '"%s"; ' "${architectures[@]}")};
 DPkg::Options { "--root=$root"; "--log=$root/var/log/dpkg.log"; "--force-script-chrootless"; };
 APT::Sandbox::User "root";
 EOF
@@ -180,12 +183,12 @@ installs_and_upgrades apt "$work/apt" apt_update_and "$work/apt" install addrpee
 removes apt "$work/apt" apt_in "$work/apt" remove addrpeek
 publish "$dist"
 (apt_in "$work/apt-archs" update && cd "$work/apt-archs" &&
-  APT_CONFIG=$work/apt-archs/apt.conf apt-get -q download addrpeek:{amd64,i386,arm64,armhf}) \
+  APT_CONFIG=$work/apt-archs/apt.conf apt-get -q download "${architectures[@]/#/addrpeek:}") \
   >"$work/apt.log" 2>&1 || fail "apt does not download every architecture: $(cat "$work/apt.log")"
 for deb in "$work"/apt-archs/*.deb; do
   cmp -s "$deb" "$dist/$(basename "$deb")" || fail "apt downloaded $deb, which the release lacks"
 done
-[[ $(find "$work/apt-archs" -maxdepth 1 -name '*.deb' | wc -l) == 4 ]] ||
+[[ $(find "$work/apt-archs" -maxdepth 1 -name '*.deb' | wc -l) == "${#architectures[@]}" ]] ||
   fail "apt downloads $(find "$work/apt-archs" -maxdepth 1 -name '*.deb')"
 publish_changed sed -i 's/^Label: addrpeek$/Label: addrpeek2/' deb/dists/stable/InRelease
 refuses apt BADSIG apt_in "$work/apt-1" update

@@ -213,8 +213,8 @@ print(*next((c["package"], c["version"]) for c in json.load(open(sys.argv[1])) i
 npm ci --prefix .ci/sbom --no-audit --no-fund --silent
 node .ci/sbom/validate.mjs "$dist"/*.cdx.json "$dist/addrpeek-$version.provenance.json" >/dev/null ||
   fail "a bill of materials or the provenance statement is not valid"
-# The statement names every other artifact with its digest, the commit (the release is of a clean checkout
-# here, or names none), the source tarball and the toolchain that built the programs.
+# The statement names every other artifact with its digest, the commit (the release is of a clean
+# checkout here, or names none), the source tarball and the toolchain that built the programs.
 python3 - "$dist" "$version" "$(git status --porcelain --untracked-files=no | head -c 1)" \
   "$(git rev-parse HEAD)" <<'PYTHON' || fail "the provenance statement does not record the release"
 import hashlib, json, os, sys

@@ -24,7 +24,8 @@ cd "$(dirname "$0")/.."
 source .ci/lib.sh
 export LC_ALL=C
 work=$(mktemp -d)
-trap 'stop_gpg_agents; [[ -z ${tsa:-} ]] || kill "$tsa"; rm -rf "$work"' EXIT
+trap 'stop_gpg_agents; [[ -z ${tsa:-} ]] || kill "$tsa"; [[ -z ${rebuilding:-} ]] || kill -- -"$rebuilding"
+  rm -rf "$work"' EXIT
 
 # Keys of this test's own, thrown away with it: OpenPGP keys made at chosen times (the release
 # key on 2020-01-01, before any release) and exported one by one, and certificates.
@@ -210,7 +211,7 @@ print(*next((c["package"], c["version"]) for c in json.load(open(sys.argv[1])) i
 # A bill of materials names the program by its hash, and each component at its version, at the
 # release's time. Every one is valid CycloneDX by the format's own validator, and the provenance
 # statement valid by its schema (.ci/sbom, pinned).
-npm ci --prefix .ci/sbom --no-audit --no-fund --silent
+npm ci --prefix .ci/sbom --no-audit --no-fund --loglevel=error >/dev/null || fail "npm ci failed"
 node .ci/sbom/validate.mjs "$dist"/*.cdx.json "$dist/addrpeek-$version.provenance.json" >/dev/null ||
   fail "a bill of materials or the provenance statement is not valid"
 # The statement names every other artifact with its digest, the commit (the release is of a clean
@@ -318,6 +319,25 @@ DESTDIR=$work/prefix cmake --install build/dist-x86_64 --prefix /opt/addrpeek >/
   fail "cmake --install installs $(cd "$work/prefix" && find . -type f)"
 say "packages install, work and remove cleanly, with their notices and bills of materials ($SECONDS s)"
 
+# The release made again as a rebuilder would, from its provenance statement and source tarball
+# alone (.ci/rebuild, run from the unpacked tarball: no git checkout), unsigned, by an
+# unprivileged user in a folder whose name has a space, with umask 077 and another time zone and
+# locale: every subject the same, signatures aside. The rebuild's own source tarball and
+# statement are made from the unpacked files, with no git checkout. It runs in a session of its
+# own beside the newer release and the repositories' checks below, and is waited for after them.
+again="$work/another place"
+mkdir -p "$again/release"
+find "$dist" -maxdepth 1 -type f -exec cp {} "$again/release/" \;
+tar -xzf "$dist/addrpeek-$version.tar.gz" -C "$again"
+chmod 755 "$work"
+chown -R nobody: "$again"
+# shellcheck disable=SC2016  # the inner shell expands its own $1 and $2
+setsid setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME="$again" TZ=Pacific/Kiritimati \
+  LANG=C.UTF-8 LC_ALL=C.UTF-8 bash -c 'umask 077 && cd "$1/addrpeek-$2" &&
+    .ci/rebuild "$1/release/addrpeek-$2.provenance.json" "$1/rebuilt"' - "$again" "$version" \
+  >"$work/rebuild.log" 2>&1 &
+rebuilding=$!
+
 # A newer release, published where this one was: a copy of the sources with the version raised,
 # for this machine's target alone.
 newer=$work/newer
@@ -329,22 +349,8 @@ sed -i 's/^\(project(addrpeek VERSION [0-9.]*\)\.[0-9]*/\1.9/' "$newer/CMakeList
   { cat "$work/newer.log" >&2; fail "the newer release failed"; }
 .ci/repositories_test.sh "$dist" "$newer/build/dist" "$fpr" "$work/published"
 
-# The release made again as a rebuilder would, from its provenance statement and source tarball
-# alone (.ci/rebuild, run from the unpacked tarball: no git checkout), unsigned, by an
-# unprivileged user in a folder whose name has a space, with umask 077 and another time zone and
-# locale: every subject the same, signatures aside. The rebuild's own source tarball and
-# statement are made from the unpacked files, with no git checkout.
-again="$work/another place"
-mkdir -p "$again/release"
-find "$dist" -maxdepth 1 -type f -exec cp {} "$again/release/" \;
-tar -xzf "$dist/addrpeek-$version.tar.gz" -C "$again"
-chmod 755 "$work"
-chown -R nobody: "$again"
-# shellcheck disable=SC2016  # the inner shell expands its own $1 and $2
-setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME="$again" TZ=Pacific/Kiritimati \
-  LANG=C.UTF-8 LC_ALL=C.UTF-8 bash -c 'umask 077 && cd "$1/addrpeek-$2" &&
-    .ci/rebuild "$1/release/addrpeek-$2.provenance.json" "$1/rebuilt"' - "$again" "$version" \
-  >"$work/rebuild.log" 2>&1 || { cat "$work/rebuild.log" >&2; fail "the rebuild failed"; }
+wait "$rebuilding" || { cat "$work/rebuild.log" >&2; fail "the rebuild failed"; }
+rebuilding=""
 rebuilt=$again/rebuilt/addrpeek-$version/build/dist
 # Its statement records the same build; only its subjects, unsigned, differ.
 python3 -c 'import json, sys

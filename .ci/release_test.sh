@@ -24,7 +24,8 @@ cd "$(dirname "$0")/.."
 source .ci/lib.sh
 export LC_ALL=C
 work=$(mktemp -d)
-trap 'stop_gpg_agents; [[ -z ${tsa:-} ]] || kill "$tsa"; [[ -z ${rebuilding:-} ]] || kill -- -"$rebuilding"
+trap 'stop_gpg_agents; [[ -z ${tsa:-} ]] || kill "$tsa"
+  [[ -z ${rebuilding:-} ]] || kill -- -"$rebuilding" 2>/dev/null || true
   rm -rf "$work"' EXIT
 
 # Keys of this test's own, thrown away with it: OpenPGP keys made at chosen times (the release

@@ -4,8 +4,8 @@
 # .ci/lint.sh: lints every source the project builds with clang-tidy, and renders the manual page
 # with every groff warning on. clang-tidy takes each file's compile commands from the build that
 # compiles it: dev (the tool, the version block writer, the tests), windows-x86 (the Windows
-# sources, checked as MinGW-w64 compiles them, with its own headers), fuzz and bench. Run those
-# presets first.
+# sources, checked as MinGW-w64 compiles them, with its own headers; configured here where it is
+# not built), fuzz and bench. Build the others first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [[ ${1:-} == quick ]]; then
@@ -29,7 +29,8 @@ tidy() {  # build, files...
   printf '%s\0' "$@" | xargs -0 -P 2 -n 4 clang-tidy --quiet -p "$build" "${tidy_options[@]}" \
     2> >(grep -v 'warnings\? generated\.$' >&2)
 }
-for build in dev windows-x86 fuzz bench; do
+[[ -e build/windows-x86/compile_commands.json ]] || cmake --preset windows-x86 >/dev/null
+for build in dev fuzz bench; do
   [[ -e build/$build/compile_commands.json ]] || { echo "lint: build the $build preset first" >&2; exit 1; }
 done
 mapfile -t posix < <(git ls-files 'src/*.cpp' 'tools/*.cpp' 'tests/*.cpp' | grep -v '_win32\.cpp$')

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Tests addrpeek on the Linux targets besides this machine's, under qemu-user. Each target's unit
-# tests and the checks of its built files are cross-built and run; the end-to-end suite of the dev
-# build (built first, on this machine) runs against the target's programs: the release's (run
-# .ci/release first), also with statx refused (EPERM, EACCES), and the glibc twin from the cross
-# build. s390x, the big-endian canary, ships no release: its cross build's program stands in.
-# Two targets run side by side; each one's output is shown when it has finished.
+# tests and the checks of its built files are cross-built in the release's own build of the target
+# (run .ci/release first), so that they check the program that ships; the end-to-end suite of the
+# dev build (built first, on this machine) runs against that program, also with statx refused
+# (EPERM, EACCES), and against its glibc twin. s390x, the big-endian canary, ships no release: a
+# build of its own stands in. Two targets run side by side; each one's output is shown when it has
+# finished.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source .ci/lib.sh
@@ -19,12 +20,18 @@ suite() {  # program, launcher words...
 }
 
 target() {  # target
-  local build=build/linux-$1 program=$PWD/build/dist-$1/addrpeek errno
-  cmake --preset "linux-$1" >/dev/null
-  cmake --build --preset "linux-$1" --target unit_tests addrpeek_glibc
-  ctest --preset "linux-$1" -L 'unit|build'
+  local build=build/dist-$1 errno
+  if [[ $1 == s390x ]]; then
+    build=build/linux-$1
+    cmake --preset "linux-$1" >/dev/null
+  else
+    # The release built no tests: adding them leaves its program as it is.
+    cmake -S . -B "$build" -DBUILD_TESTING=ON >/dev/null
+  fi
+  cmake --build "$build" --target unit_tests addrpeek_glibc
+  ctest --test-dir "$build" -L 'unit|build' -j 2 --timeout 300 --output-on-failure --no-tests=error
   build_facts "$build"
-  [[ $1 != s390x ]] || program=$PWD/$build/addrpeek
+  local program=$PWD/$build/addrpeek
   suite "$program" "${ADDRPEEK_EMULATOR[@]}"
   for errno in EPERM EACCES; do
     suite "$program" "$PWD/build/dev/tests/refuse_statx" "$errno" "${ADDRPEEK_EMULATOR[@]}"

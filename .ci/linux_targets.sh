@@ -25,6 +25,8 @@ target() {  # target
     build=build/linux-$1
     cmake --preset "linux-$1" >/dev/null
   else
+    # (Configured anew, without the preset, the folder would be a build for this machine.)
+    [[ -e $build/CMakeCache.txt ]] || fail "$build is missing: run .ci/release first"
     # The release built no tests: adding them leaves its program as it is.
     cmake -S . -B "$build" -DBUILD_TESTING=ON >/dev/null
   fi

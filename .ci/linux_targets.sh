@@ -31,7 +31,7 @@ target() {  # target
     cmake -S . -B "$build" -DBUILD_TESTING=ON >/dev/null
   fi
   cmake --build "$build" --target unit_tests addrpeek_glibc
-  ctest --test-dir "$build" -L 'unit|build' -j 2 --timeout 300 --output-on-failure --no-tests=error
+  ctest --preset "linux-$1" --test-dir "$build" -L 'unit|build'
   build_facts "$build"
   local program=$PWD/$build/addrpeek
   suite "$program" "${ADDRPEEK_EMULATOR[@]}"

@@ -10,7 +10,7 @@
 #     trace; each program prints the sample's address and is hardened; each package carries the
 #     notices, and each bill of materials is valid CycloneDX naming what the program links;
 #   - apt, dnf and zypper install and upgrade from the repositories as the README says, and refuse
-#     what the release key did not sign (.ci/repositories_test.sh);
+#     what the release key did not sign (tests/repositories_test.sh);
 #   - the source tarball holds exactly the files git tracks; the provenance statement is valid
 #     (in-toto Statement v1, SLSA Provenance v1) and names every artifact, the commit and the
 #     toolchain;
@@ -83,7 +83,7 @@ say "expired, revoked, new and foreign keys, certificates out of date and a futu
 # A time-stamping authority on 127.0.0.1: openssl ts behind a few lines of HTTP.
 openssl req -x509 -newkey rsa:3072 -nodes -days 3650 -subj '/CN=addrpeek test TSA' \
   -addext 'extendedKeyUsage=critical,timeStamping' -keyout "$keys/tsa.key" -out "$keys/tsa.crt" 2>/dev/null
-python3 .ci/tsa.py "$keys/tsa.crt" "$keys/tsa.key" >"$work/tsa.port" &
+python3 tests/tsa.py "$keys/tsa.crt" "$keys/tsa.key" >"$work/tsa.port" &
 tsa=$!
 for _ in {1..50}; do [[ -s $work/tsa.port ]] && break; sleep 0.1; done
 
@@ -211,9 +211,9 @@ print(*next((c["package"], c["version"]) for c in json.load(open(sys.argv[1])) i
 }
 # A bill of materials names the program by its hash, and each component at its version, at the
 # release's time. Every one is valid CycloneDX by the format's own validator, and the provenance
-# statement valid by its schema (.ci/sbom, pinned).
-npm ci --prefix .ci/sbom --no-audit --no-fund --loglevel=error >/dev/null || fail "npm ci failed"
-node .ci/sbom/validate.mjs "$dist"/*.cdx.json "$dist/addrpeek-$version.provenance.json" >/dev/null ||
+# statement valid by its schema (tests/sbom, pinned).
+npm ci --prefix tests/sbom --no-audit --no-fund --loglevel=error >/dev/null || fail "npm ci failed"
+node tests/sbom/validate.mjs "$dist"/*.cdx.json "$dist/addrpeek-$version.provenance.json" >/dev/null ||
   fail "a bill of materials or the provenance statement is not valid"
 # The statement names every other artifact with its digest, the commit (the release is of a clean
 # checkout here, or names none), the source tarball and the toolchain that built the programs.
@@ -348,7 +348,7 @@ sed -i 's/^\(project(addrpeek VERSION [0-9.]*\)\.[0-9]*/\1.9/' "$newer/CMakeList
 (cd "$newer" && env "${release_environment[@]}" ADDRPEEK_RELEASE_TARGETS=x86_64 \
   SOURCE_DATE_EPOCH=$((epoch + 3600)) .ci/release >"$work/newer.log" 2>&1) ||
   { cat "$work/newer.log" >&2; fail "the newer release failed"; }
-.ci/repositories_test.sh "$dist" "$newer/build/dist" "$fpr" "$work/published"
+tests/repositories_test.sh "$dist" "$newer/build/dist" "$fpr" "$work/published"
 
 wait "$rebuilding" || { cat "$work/rebuild.log" >&2; fail "the rebuild failed"; }
 rebuilding=""

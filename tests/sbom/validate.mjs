@@ -5,7 +5,7 @@
 // validator in strict mode (but for the anyOf of required fields) and its checks of formats.
 // Prints each file's verdict; exits 1 when any is invalid.
 //
-//   node .ci/sbom/validate.mjs FILE...
+//   node tests/sbom/validate.mjs FILE...
 import { readFile } from 'node:fs/promises';
 import { Validation } from '@cyclonedx/cyclonedx-library';
 import Ajv2020 from 'ajv/dist/2020.js';

@@ -6,7 +6,7 @@
 # what the release key did not sign: apt a changed InRelease and a Release dated in the future;
 # dnf and zypper an unsigned RPM and one signed by another key, and dnf a changed repomd.xml.
 #
-#   .ci/repositories_test.sh RELEASE_DIR NEWER_RELEASE_DIR FINGERPRINT PUBLISHED_DIR
+#   tests/repositories_test.sh RELEASE_DIR NEWER_RELEASE_DIR FINGERPRINT PUBLISHED_DIR
 #
 # Both releases were made with ADDRPEEK_REPOSITORY_URL=file://PUBLISHED_DIR; FINGERPRINT is the
 # release key's, whose secret half GNUPGHOME holds, with an attacker's key besides ("attacker").

@@ -3,7 +3,7 @@
 # installed tool and manual page and that the package and the banner give one version, then
 # removes it and checks that nothing is left. System-wide: for CI machines and throw-away
 # containers; the package is removed on every way out. (The release's checks take each target's
-# package apart: .ci/release_test.sh.)
+# package apart: tests/release_test.sh.)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source .ci/lib.sh

@@ -50,6 +50,19 @@ source_tarball() {  # out dir, version, time
   rm -rf "$tree"
 }
 
+# The README's commands that the tests run as the README gives them: the indented block whose
+# first line starts, past its indent, with the given text, without that indent. Fails when the
+# README has no such block.
+readme=$PWD/README.md
+readme_block() {  # start of the block's first line
+  awk -v start="$1" '
+    !indent && match($0, /^ +/) && substr($0, RLENGTH + 1, length(start)) == start {
+      indent = substr($0, 1, RLENGTH)
+    }
+    indent { if (index($0, indent) != 1) exit; print substr($0, length(indent) + 1) }
+    END { exit !indent }' "$readme" || fail "README.md has no commands that start '$1'"
+}
+
 # The program's banner, the first line of its usage text, shows the version.
 shows_version() {  # version, [emulator...] program
   local version=$1 banner

@@ -113,32 +113,49 @@ held=$(find "$dist" -mindepth 1 -maxdepth 1 -printf '%f\n' | sort)
 [[ $(cut -d ' ' -f 3 "$dist/SHA256SUMS" | sort) == "$(listed "${summed[@]}")" ]] ||
   fail "SHA256SUMS does not list exactly the packages and bills of materials"
 
-# A user checks a download as the README says: the key by its fingerprint, the signature by that
-# key, then the sums. An attacker who swaps key, SHA256SUMS and signature for his own, with the
-# same user id, is refused by the same commands.
-readme_check() {  # release folder: the README's commands, with the release key's fingerprint
-  (
-    cd "$1"
-    export GNUPGHOME=$work/user-gnupg
-    rm -rf "$GNUPGHOME" && install -d -m 700 "$GNUPGHOME"
-    gpg --batch --quiet --import addrpeek-release-key.asc 2>/dev/null
-    gpg --batch --armor --export "$fpr" >"$work/checked-key.asc" 2>/dev/null && [[ -s $work/checked-key.asc ]] &&
-      gpg --batch --status-fd 1 --verify SHA256SUMS.asc SHA256SUMS 2>/dev/null | grep -q "^\[GNUPG:\] VALIDSIG .* $fpr$" &&
-      sha256sum --quiet -c SHA256SUMS
-  )
+# A user checks a download with the README's own commands: the key served beside the release by
+# its fingerprint, the signature by that key, then the sums, in a folder of the downloads. An
+# attacker who swaps key, SHA256SUMS and signature for his own, with the same user id, is refused
+# by the same commands; so is one whose own key carries the release key (below).
+user_check=$(readme_block 'FPR=' | sed 1d)$'\n'$(readme_block 'gpg --import addrpeek-release-key.asc')
+readme_check() {  # release folder
+  local user=$work/user
+  rm -rf "$user" && mkdir "$user"
+  find "$1" -maxdepth 1 -type f ! -name addrpeek-release-key.asc -exec cp {} "$user/" \;
+  (cd "$user" && FPR=$fpr REPO=file://$1 TMPDIR=$work bash -e -c "$user_check") >/dev/null 2>&1
 }
-gpg_homes+=("$work/user-gnupg")
 readme_check "$dist" || fail "the README's check refuses the release"
 attacker=$work/attacker
 cp -R "$dist" "$attacker"
 echo "0000  addrpeek-$version-win32.zip" >>"$attacker/SHA256SUMS"
 attacker_fpr=$(new_key attacker "" rsa3072 never release)
+attacker_signs() {  # key
+  gpg --batch --yes --local-user "$1" --armor --detach-sign -o "$attacker/SHA256SUMS.asc" \
+    "$attacker/SHA256SUMS"
+}
 gpg --batch --armor --export "$attacker_fpr" >"$attacker/addrpeek-release-key.asc"
-gpg --batch --yes --local-user "$attacker_fpr" --armor --detach-sign -o "$attacker/SHA256SUMS.asc" \
-  "$attacker/SHA256SUMS"
-! readme_check "$attacker" 2>/dev/null || fail "the README's check takes an attacker's key"
+attacker_signs "$attacker_fpr"
+! readme_check "$attacker" || fail "the README's check takes an attacker's key"
 cp "$dist/addrpeek-release-key.asc" "$attacker/"  # the genuine key, the attacker's signature
-! readme_check "$attacker" 2>/dev/null || fail "the README's check takes an attacker's signature"
+! readme_check "$attacker" || fail "the README's check takes an attacker's signature"
+# An attacker's key that carries the release key's public key packet, unchanged, as a subkey for
+# authentication only: such a subkey needs no signature of its own key, only the attacker's
+# binding, so it is made from public data. It has the release key's fingerprint, and gpg --export
+# of that fingerprint exports the attacker's whole key. (gpg adds an existing key as a subkey only
+# from a key its agent holds, as this keyring holds the release key; what it writes is the public
+# packet, at the release key's own creation time.)
+carrier=$(new_key carrier 1577836800 ed25519 never)
+grip=$(gpg --batch --with-colons --with-keygrip --list-keys "$fpr" | awk -F: '$1 == "grp" { print $10; exit }')
+printf '%s\n' addkey 13 "$grip" S E A Q 0 save |
+  gpg --batch --expert --faked-system-time '1577836800!' --command-fd 0 --edit-key "$carrier" >/dev/null 2>&1
+gpg --batch --armor --export "$carrier" >"$keys/carrier.asc"
+[[ $(gpg --batch --with-colons --show-keys "$keys/carrier.asc" | awk -F: '$1 == "fpr" { print $10 }') == \
+  "$carrier"$'\n'"$fpr" ]] || fail "the attacker's key does not carry the release key"
+cp "$keys/carrier.asc" "$attacker/addrpeek-release-key.asc"
+attacker_signs "$carrier"
+! readme_check "$attacker" || fail "the README's check takes an attacker's key that carries the release key"
+say "the README's check takes the release and refuses an attacker's key, signature, and key that" \
+  "carries the release key ($SECONDS s)"
 
 # Each signature as its verifier checks it, and refused on a changed copy.
 gpg --batch --export "$fpr" >"$keys/keyring.gpg"
@@ -348,7 +365,8 @@ sed -i 's/^\(project(addrpeek VERSION [0-9.]*\)\.[0-9]*/\1.9/' "$newer/CMakeList
 (cd "$newer" && env "${release_environment[@]}" ADDRPEEK_RELEASE_TARGETS=x86_64 \
   SOURCE_DATE_EPOCH=$((epoch + 3600)) .ci/release >"$work/newer.log" 2>&1) ||
   { cat "$work/newer.log" >&2; fail "the newer release failed"; }
-tests/repositories_test.sh "$dist" "$newer/build/dist" "$fpr" "$work/published"
+tests/repositories_test.sh "$dist" "$newer/build/dist" "$fpr" "$work/published" "$attacker_fpr" \
+  "$keys/carrier.asc" "$carrier"
 
 wait "$rebuilding" || { cat "$work/rebuild.log" >&2; fail "the rebuild failed"; }
 rebuilding=""

@@ -6,16 +6,21 @@
 # what the release key did not sign: apt a changed InRelease and a Release dated in the future;
 # dnf and zypper an unsigned RPM and one signed by another key, and dnf a changed repomd.xml.
 #
-#   tests/repositories_test.sh RELEASE_DIR NEWER_RELEASE_DIR FINGERPRINT PUBLISHED_DIR
+#   tests/repositories_test.sh RELEASE_DIR NEWER_RELEASE_DIR FINGERPRINT PUBLISHED_DIR ATTACKER \
+#     CARRIER_KEY CARRIER
 #
 # Both releases were made with ADDRPEEK_REPOSITORY_URL=file://PUBLISHED_DIR; FINGERPRINT is the
-# release key's, whose secret half GNUPGHOME holds, with an attacker's key besides ("attacker").
+# release key's, whose secret half GNUPGHOME holds, with an attacker's key ATTACKER besides and
+# CARRIER, the attacker's key of the file CARRIER_KEY, which carries the release key as a subkey.
+# The README's key check must keep the published key and refuse CARRIER_KEY in its place, and
+# apt, pinned to FINGERPRINT as the README pins it, must refuse a Release that CARRIER signed
+# even with CARRIER_KEY in its keyring.
 # dnf takes the key from /etc/pki/rpm-gpg/RPM-GPG-KEY-addrpeek of the machine itself, where the
 # README puts it: this test puts it there and removes it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source .ci/lib.sh
-dist=$1 newer=$2 fpr=$3 published=$4
+dist=$1 newer=$2 fpr=$3 published=$4 attacker=$5 carrier_key=$6 carrier=$7
 REPO=file://$published  # where repo/ is published, as the README calls it
 host_key=/etc/pki/rpm-gpg/RPM-GPG-KEY-addrpeek
 [[ ! -e $host_key ]] || fail "$host_key is there already: remove it first"
@@ -36,17 +41,19 @@ publish_changed() {  # command...
   (cd "$published" && "$@")
 }
 
-# The README's check of the key: imported into a keyring of its own, kept only by its fingerprint.
-(
-  export GNUPGHOME=$work/check-gnupg
-  install -d -m 700 "$GNUPGHOME"
-  publish "$dist"
-  curl -fsSL "$REPO/addrpeek-release-key.asc" | gpg --batch --quiet --import 2>/dev/null
-  gpg --batch --armor --export "$fpr" >"$work/addrpeek-release-key.asc"
-  gpgconf --kill all
-)
-[[ -s $work/addrpeek-release-key.asc ]] || fail "the published key is not the release key"
-install -D -m 644 "$work/addrpeek-release-key.asc" "$host_key"
+# The README's check of the key, as its text stands: it leaves addrpeek-release-key.asc in the
+# folder only when the published key is the release key alone.
+key_check=$(readme_block 'FPR=' | sed 1d)
+readme_key_check() {  # folder
+  mkdir -p "$1"
+  (cd "$1" && FPR=$fpr REPO=$REPO TMPDIR=$work bash -c "$key_check") >/dev/null 2>&1
+  [[ -e $1/addrpeek-release-key.asc ]]
+}
+publish "$dist"
+readme_key_check "$work/user" || fail "the README's check refuses the published release key"
+install -D -m 644 "$work/user/addrpeek-release-key.asc" "$host_key"
+publish_changed cp "$carrier_key" addrpeek-release-key.asc
+! readme_key_check "$work/user-carrier" || fail "the README's check keeps a key that carries the release key"
 
 # The .repo file as the README writes it, which must be the one the release ships.
 repo_file() {
@@ -103,8 +110,6 @@ rpms_resigned() {  # key to sign with, or "" for none
   gpg --batch --quiet --local-user "$fpr" --armor --detach-sign -o rpm/repodata/repomd.xml.asc \
     rpm/repodata/repomd.xml 2>/dev/null
 }
-attacker=$(gpg --batch --with-colons --list-keys "addrpeek release test release" 2>/dev/null |
-  awk -F: '$1 == "fpr" { print $10 }' | grep -vx "$fpr" | head -n 1)
 
 # dnf: the key, the .repo file, then the package; dnf upgrade brings the newer release.
 dnf_in() {  # root, dnf arguments...
@@ -163,8 +168,8 @@ apt_in() {  # root, apt-get arguments...
       "$root"/var/lib/dpkg/{info,updates} "$root"/var/lib/apt/lists/partial \
       "$root"/var/cache/apt/archives/partial "$root"/var/log
     touch "$root/var/lib/dpkg/status"
-    cp "$host_key" "$root/etc/apt/keyrings/addrpeek.asc"
-    echo "deb [signed-by=$root/etc/apt/keyrings/addrpeek.asc] $REPO/deb stable main" \
+    cp "${apt_key:-$host_key}" "$root/etc/apt/keyrings/addrpeek.asc"
+    echo "deb [signed-by=$root/etc/apt/keyrings/addrpeek.asc,$fpr] $REPO/deb stable main" \
       >"$root/etc/apt/sources.list.d/addrpeek.list"
     cat >"$root/apt.conf" <<EOF
 Dir "$root/";
@@ -200,5 +205,14 @@ future_release() {
 }
 publish_changed future_release
 refuses apt 'not valid yet' apt_in "$work/apt-2" update
+# The attacker's InRelease, checked against the attacker's key that carries the release key, as
+# the README's key check of old kept it: the fingerprint in the source refuses it.
+carrier_signs() {
+  rm deb/dists/stable/InRelease deb/dists/stable/Release.gpg
+  gpg --batch --quiet --local-user "$carrier" --clearsign -o deb/dists/stable/InRelease \
+    deb/dists/stable/Release 2>/dev/null
+}
+publish_changed carrier_signs
+apt_key=$carrier_key refuses apt 'NO_PUBKEY\|not signed' apt_in "$work/apt-3" update
 say "apt installs and upgrades from repo/deb, downloads every architecture, and refuses a changed" \
-  "InRelease and one dated in the future"
+  "InRelease, one dated in the future, and one signed by a key that carries the release key"

@@ -75,10 +75,16 @@ refused "is revoked" ADDRPEEK_TEST_KEYS=1 ADDRPEEK_SIGNING_KEY="$keys/revoked.as
 refused "after the release's time" ADDRPEEK_TEST_KEYS=1 ADDRPEEK_SIGNING_KEY="$keys/new.asc"
 refused "not the project's release key" ADDRPEEK_SIGNING_KEY="$keys/release.asc"
 refused "is in the future" SOURCE_DATE_EPOCH=$(($(date +%s) + 86400))
+refused "is not an http, https or file address" ADDRPEEK_TEST_KEYS=1 ADDRPEEK_SIGNING_KEY="$keys/release.asc" \
+  ADDRPEEK_REPOSITORY_URL=$'file:///repo\ngpgcheck=0'
+refused "is not an http, https or file address" ADDRPEEK_TEST_KEYS=1 ADDRPEEK_SIGNING_KEY="$keys/release.asc" \
+  ADDRPEEK_REPOSITORY_URL='https://example.org/a b'
+
 refused "certificate expired on" ADDRPEEK_CODESIGN_KEY="$keys/codesign-expired.p12"
 refused "certificate is not valid before" ADDRPEEK_CODESIGN_KEY="$keys/codesign-new.p12"
 [[ ! -e $work/refused ]] || fail "a refused release left $work/refused"
-say "expired, revoked, new and foreign keys, certificates out of date and a future time are refused"
+say "expired, revoked, new and foreign keys, certificates out of date, a future time and a" \
+  "repository address that would change the sources are refused"
 
 # A time-stamping authority on 127.0.0.1: openssl ts behind a few lines of HTTP.
 openssl req -x509 -newkey rsa:3072 -nodes -days 3650 -subj '/CN=addrpeek test TSA' \
@@ -108,16 +114,20 @@ for target in "${linux_targets[@]}"; do
 done
 listed() { printf '%s\n' "$@" | sort; }
 held=$(find "$dist" -mindepth 1 -maxdepth 1 -printf '%f\n' | sort)
-[[ $held == "$(listed SHA256SUMS SHA256SUMS.asc addrpeek-release-key.asc repo "${summed[@]}")" ]] ||
+# The keyring packages are made from the release key, not the sources: in SHA256SUMS, not in the
+# provenance statement.
+keyrings=("addrpeek-archive-keyring_${version}_all.deb" "addrpeek-release-$version-1.noarch.rpm")
+[[ $held == "$(listed SHA256SUMS SHA256SUMS.asc addrpeek-release-key.asc repo "${summed[@]}" "${keyrings[@]}")" ]] ||
   fail "the release holds $held"
-[[ $(cut -d ' ' -f 3 "$dist/SHA256SUMS" | sort) == "$(listed "${summed[@]}")" ]] ||
-  fail "SHA256SUMS does not list exactly the packages and bills of materials"
+[[ $(cut -d ' ' -f 3 "$dist/SHA256SUMS" | sort) == "$(listed "${summed[@]}" "${keyrings[@]}")" ]] ||
+  fail "SHA256SUMS does not list exactly the packages, keyring packages and bills of materials"
 
 # A user checks a download with the README's own commands: the key served beside the release by
 # its fingerprint, the signature by that key, then the sums, in a folder of the downloads. An
 # attacker who swaps key, SHA256SUMS and signature for his own, with the same user id, is refused
 # by the same commands; so is one whose own key carries the release key (below).
 user_check=$(readme_block 'FPR=' | sed 1d)$'\n'$(readme_block 'gpg --import addrpeek-release-key.asc')
+user_check+=$'\n'"sha256sum --quiet -c SHA256SUMS"
 readme_check() {  # release folder
   local user=$work/user
   rm -rf "$user" && mkdir "$user"
@@ -240,7 +250,9 @@ import hashlib, json, os, sys
 dist, version, dirty, head = sys.argv[1:]
 statement = json.load(open(os.path.join(dist, f"addrpeek-{version}.provenance.json")))
 listed = {l.split()[1]: l.split()[0] for l in open(os.path.join(dist, "SHA256SUMS"))}
-del listed[f"addrpeek-{version}.provenance.json"]
+for name in (f"addrpeek-{version}.provenance.json", f"addrpeek-archive-keyring_{version}_all.deb",
+             f"addrpeek-release-{version}-1.noarch.rpm"):
+    del listed[name]
 assert {s["name"]: s["digest"]["sha256"] for s in statement["subject"]} == listed
 dependencies = statement["predicate"]["buildDefinition"]["resolvedDependencies"]
 commits = [d["digest"]["gitCommit"] for d in dependencies if "gitCommit" in d.get("digest", {})]
@@ -366,7 +378,7 @@ sed -i 's/^\(project(addrpeek VERSION [0-9.]*\)\.[0-9]*/\1.9/' "$newer/CMakeList
   SOURCE_DATE_EPOCH=$((epoch + 3600)) .ci/release >"$work/newer.log" 2>&1) ||
   { cat "$work/newer.log" >&2; fail "the newer release failed"; }
 tests/repositories_test.sh "$dist" "$newer/build/dist" "$fpr" "$work/published" "$attacker_fpr" \
-  "$keys/carrier.asc" "$carrier"
+  "$keys/carrier.asc"
 
 wait "$rebuilding" || { cat "$work/rebuild.log" >&2; fail "the rebuild failed"; }
 rebuilding=""

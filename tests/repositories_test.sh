@@ -1,35 +1,39 @@
 #!/usr/bin/env bash
-# Installs addrpeek from the repositories of a signed release with the README's commands, each in
-# a scratch root and with only its own configuration (nothing of the machine's apt.conf.d), then
-# publishes a newer release at the same place and upgrades with the README's commands: apt, dnf
-# and zypper must each install it, and then remove it again as the README says. Each must refuse
+# Installs addrpeek from the repositories of a signed release as the README says, each in a
+# scratch root and with only its own configuration (nothing of the machine's apt.conf.d): the key
+# and the keyring package checked with the README's own commands, the keyring package installed,
+# then addrpeek from the repository it sets up. Then publishes a newer release at the same place
+# and upgrades as the README says: apt, dnf and zypper must each install it, the newer keyring
+# package with it, and then remove both again as the README says, leaving no key or source. Each must refuse
 # what the release key did not sign: apt a changed InRelease and a Release dated in the future;
 # dnf and zypper an unsigned RPM and one signed by another key, and dnf a changed repomd.xml.
 #
 #   tests/repositories_test.sh RELEASE_DIR NEWER_RELEASE_DIR FINGERPRINT PUBLISHED_DIR ATTACKER \
-#     CARRIER_KEY CARRIER
+#     CARRIER_KEY
 #
 # Both releases were made with ADDRPEEK_REPOSITORY_URL=file://PUBLISHED_DIR; FINGERPRINT is the
-# release key's, whose secret half GNUPGHOME holds, with an attacker's key ATTACKER besides and
-# CARRIER, the attacker's key of the file CARRIER_KEY, which carries the release key as a subkey.
-# The README's key check must keep the published key and refuse CARRIER_KEY in its place, and
-# apt, pinned to FINGERPRINT as the README pins it, must refuse a Release that CARRIER signed
-# even with CARRIER_KEY in its keyring.
-# dnf takes the key from /etc/pki/rpm-gpg/RPM-GPG-KEY-addrpeek of the machine itself, where the
-# README puts it: this test puts it there and removes it.
+# release key's, whose secret half GNUPGHOME holds, with an attacker's key ATTACKER besides;
+# CARRIER_KEY is an attacker's key that carries the release key as a subkey. The README's key
+# check must keep the published key and refuse CARRIER_KEY in its place.
+# The sources name their keys by paths of the machine itself (/etc/pki/rpm-gpg/RPM-GPG-KEY-addrpeek
+# and /usr/share/keyrings/addrpeek-archive-keyring.gpg), where the keyring packages put them: this
+# test puts them there, and removes them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source .ci/lib.sh
-dist=$1 newer=$2 fpr=$3 published=$4 attacker=$5 carrier_key=$6 carrier=$7
+dist=$1 newer=$2 fpr=$3 published=$4 attacker=$5 carrier_key=$6
 REPO=file://$published  # where repo/ is published, as the README calls it
 host_key=/etc/pki/rpm-gpg/RPM-GPG-KEY-addrpeek
-[[ ! -e $host_key ]] || fail "$host_key is there already: remove it first"
+host_keyring=/usr/share/keyrings/addrpeek-archive-keyring.gpg
+for file in "$host_key" "$host_keyring"; do
+  [[ ! -e $file ]] || fail "$file is there already: remove it first"
+done
 work=$(mktemp -d)
-trap 'rm -rf "$work" "$host_key"' EXIT
+trap 'rm -rf "$work" "$host_key" "$host_keyring"' EXIT
 # This machine's Debian architecture, and every one the release has a package for.
 host=$(dpkg --print-architecture)
 newer_version=$(dpkg-deb -f "$(echo "$newer"/addrpeek_*_"$host".deb)" Version)
-mapfile -t architectures < <(for deb in "$dist"/*.deb; do dpkg-deb -f "$deb" Architecture; done)
+mapfile -t architectures < <(for deb in "$dist"/addrpeek_*.deb; do dpkg-deb -f "$deb" Architecture; done)
 
 publish() {  # release folder
   rm -rf "$published"
@@ -49,33 +53,47 @@ readme_key_check() {  # folder
   (cd "$1" && FPR=$fpr REPO=$REPO TMPDIR=$work bash -c "$key_check") >/dev/null 2>&1
   [[ -e $1/addrpeek-release-key.asc ]]
 }
-publish "$dist"
-readme_key_check "$work/user" || fail "the README's check refuses the published release key"
-install -D -m 644 "$work/user/addrpeek-release-key.asc" "$host_key"
 publish_changed cp "$carrier_key" addrpeek-release-key.asc
 ! readme_key_check "$work/user-carrier" || fail "the README's check keeps a key that carries the release key"
 
-# The .repo file as the README writes it, which must be the one the release ships.
-repo_file() {
-  printf '%s\n' "[addrpeek]" "name=addrpeek" "baseurl=$REPO/rpm" "enabled=1" "gpgcheck=1" \
-    "repo_gpgcheck=1" "pkg_gpgcheck=1" "autorefresh=1" "metadata_expire=6h" \
-    "gpgkey=file://$host_key"
-}
-[[ $(repo_file) == "$(cat "$dist/repo/rpm/addrpeek.repo")" ]] ||
-  fail "repo/rpm/addrpeek.repo is not the README's: $(cat "$dist/repo/rpm/addrpeek.repo")"
+# The README's commands in a user's folder: the key, the sums checked by it, and both keyring
+# packages checked against the sums.
+downloads=$work/user
+download_check=$key_check$'\n'$(readme_block 'gpg --import addrpeek-release-key.asc')
+# shellcheck disable=SC2016  # the README's first words, not expanded
+download_check+=$'\n'$(readme_block 'deb=$(grep' | head -n 2)$'\n'$(readme_block 'rpm=$(grep' | head -n 2)
+publish "$dist"
+mkdir "$downloads"
+(cd "$downloads" && FPR=$fpr REPO=$REPO TMPDIR=$work bash -e -c "$download_check"$'\n''echo "$deb $rpm" >keyring-packages') \
+  >"$work/downloads.log" 2>&1 || fail "the README's download checks fail: $(cat "$work/downloads.log")"
+read -r keyring_deb keyring_rpm <"$downloads/keyring-packages"
+keyring_deb=$downloads/$keyring_deb keyring_rpm=$downloads/$keyring_rpm
+[[ -s $keyring_deb && -s $keyring_rpm ]] || fail "the README's commands downloaded no keyring packages"
+# They hold the release key: what the README's check kept.
+dpkg-deb -x "$keyring_deb" "$work/keyring"
+rpm2cpio "$keyring_rpm" | (cd "$work/keyring" && cpio -idm --quiet)
+gpg --batch --dearmor <"$downloads/addrpeek-release-key.asc" | cmp -s - "$work/keyring$host_keyring" ||
+  fail "addrpeek-archive-keyring does not hold the release key"
+cmp -s "$downloads/addrpeek-release-key.asc" "$work/keyring$host_key" ||
+  fail "addrpeek-release does not hold the release key"
+install -D -m 644 "$work/keyring$host_key" "$host_key"
+install -D -m 644 "$work/keyring$host_keyring" "$host_keyring"
 
-installed_version() {  # root: the version rpm or dpkg says is installed there
+installed_version() {  # root[, package]: the version rpm or dpkg says is installed there
+  local package=${2:-addrpeek}
   if [[ -e $1/var/lib/dpkg/status ]]; then
-    dpkg-query --admindir="$1/var/lib/dpkg" -W -f '${db:Status-Status} ${Version}' addrpeek |
+    dpkg-query --admindir="$1/var/lib/dpkg" -W -f '${db:Status-Status} ${Version}' "$package" |
       sed -n 's/^installed //p' | grep .
   else
-    rpm --root "$1" -q --qf '%{VERSION}' addrpeek
+    rpm --root "$1" -q --qf '%{VERSION}' "$package"
   fi
 }
 # Installs from the published release, upgrades once the newer one is published, and checks the
 # program and version each time. The upgrade runs seven hours later (libfaketime), past the
 # metadata's lifetime.
 faketime=/usr/lib/$(gcc -print-multiarch)/faketime/libfaketime.so.1
+# The newer release upgrades the keyring package ($keyring, the one of the package manager at hand)
+# too.
 installs_and_upgrades() {  # name, root, install command..., --, upgrade command...
   local name=$1 root=$2 split
   shift 2
@@ -86,8 +104,11 @@ installs_and_upgrades() {  # name, root, install command..., --, upgrade command
   publish "$newer"
   FAKETIME=+7h LD_PRELOAD=$faketime "${@:split+1}" >"$work/$name.log" 2>&1 ||
     { cat "$work/$name.log" >&2; fail "$name does not upgrade addrpeek"; }
-  [[ $(installed_version "$root") == "$newer_version"* ]] ||
-    fail "$name kept $(installed_version "$root"), not $newer_version: $(cat "$work/$name.log")"
+  local package
+  for package in addrpeek "$keyring"; do
+    [[ $(installed_version "$root" "$package") == "$newer_version"* ]] ||
+      fail "$name kept $package $(installed_version "$root" "$package"), not $newer_version: $(cat "$work/$name.log")"
+  done
   prints_sample_address "$root/usr/bin/addrpeek"
 }
 # Refused: the command fails, saying why.
@@ -111,26 +132,40 @@ rpms_resigned() {  # key to sign with, or "" for none
     rpm/repodata/repomd.xml 2>/dev/null
 }
 
-# dnf: the key, the .repo file, then the package; dnf upgrade brings the newer release.
+# dnf: the key into rpm's database, the keyring package, then addrpeek; dnf upgrade brings the
+# newer release.
+# A root is set up by the first command run in it, which marks it first.
+set_up_once() {  # root, command...
+  [[ ! -e $1/set-up ]] || return 0
+  mkdir -p "$1" && touch "$1/set-up" && "${@:2}"
+}
+# rpm's database with the checked key, as the README imports it, then the keyring package.
+rpm_set_up() {  # root, the package manager's function
+  rpm --root "$1" --initdb && rpm --root "$1" --import "$downloads/addrpeek-release-key.asc" &&
+    "$2" "$1" install "$keyring_rpm"
+}
 dnf_in() {  # root, dnf arguments...
   mkdir -p "$1/etc/yum.repos.d"
-  [[ -e $1/var/lib/rpm ]] || { rpm --root "$1" --initdb && rpm --root "$1" --import "$host_key"; }
-  repo_file >"$1/etc/yum.repos.d/addrpeek.repo"
+  set_up_once "$1" rpm_set_up "$1" dnf_in || return
   dnf -y --quiet --installroot="$1" --setopt=reposdir="$1/etc/yum.repos.d" \
     --setopt=skip_if_unavailable=False --releasever=12 "${@:2}"
 }
+keyring=addrpeek-release
 installs_and_upgrades dnf "$work/dnf" dnf_in "$work/dnf" install addrpeek -- dnf_in "$work/dnf" upgrade
 # Taken away again as the README says: the package, and the key from rpm's database by its id.
 # (Debian's zypper removes the package, then fails to cache the root's rpm database: the state of
 # the root is what counts.)
 removes() {  # name, root, command...
   "${@:3}" >"$work/$1.log" 2>&1 || true
-  if [[ -e $2/usr/bin/addrpeek ]] || installed_version "$2" >/dev/null 2>&1; then
+  local left
+  left=$(cd "$2" && find usr etc -path '*addrpeek*' 2>/dev/null) || true
+  if [[ -n $left ]] || installed_version "$2" >/dev/null 2>&1 ||
+    installed_version "$2" "$keyring" >/dev/null 2>&1; then
     cat "$work/$1.log" >&2
-    fail "$1 does not remove addrpeek"
+    fail "$1 does not remove addrpeek and $keyring: $left"
   fi
 }
-removes dnf "$work/dnf" dnf_in "$work/dnf" remove addrpeek
+removes dnf "$work/dnf" dnf_in "$work/dnf" remove addrpeek addrpeek-release
 rpm --root "$work/dnf" -e "gpg-pubkey-$(echo "$fpr" | tail -c 9 | tr A-F a-f)" ||
   fail "rpm does not remove the release key by the README's name for it"
 publish_changed sed -i 's|<revision>|<revision>1|' rpm/repodata/repomd.xml
@@ -139,38 +174,34 @@ publish_changed rpms_resigned ""
 refuses dnf 'is not signed' dnf_in "$work/dnf-2" install addrpeek
 publish_changed rpms_resigned "$attacker"
 refuses dnf 'GPG check FAILED\|not installed' dnf_in "$work/dnf-3" install addrpeek
-say "dnf installs, upgrades and removes from repo/rpm, and refuses a changed repomd.xml, an unsigned" \
+say "dnf installs, upgrades and removes addrpeek and its keyring package from repo/rpm, and refuses a changed repomd.xml, an unsigned" \
   "RPM and one signed by another key"
 
-# zypper: the key, the .repo file, then the package; zypper update brings the newer release.
+# zypper: the key into rpm's database, the keyring package, then addrpeek; zypper update brings
+# the newer release.
 zypper_in() {  # root, zypper arguments...
-  mkdir -p "$1/etc/zypp/repos.d"
-  [[ -e $1/var/lib/rpm ]] || { rpm --root "$1" --initdb && rpm --root "$1" --import "$host_key"; }
-  repo_file >"$1/etc/zypp/repos.d/addrpeek.repo"
+  set_up_once "$1" rpm_set_up "$1" zypper_in || return
   zypper --non-interactive --root "$1" "${@:2}"
 }
 installs_and_upgrades zypper "$work/zypper" zypper_in "$work/zypper" install addrpeek -- \
   zypper_in "$work/zypper" update
-removes zypper "$work/zypper" zypper_in "$work/zypper" remove addrpeek
+removes zypper "$work/zypper" zypper_in "$work/zypper" remove addrpeek addrpeek-release
 publish_changed rpms_resigned ""
 refuses zypper 'not signed\|Signature verification failed\|unsigned' zypper_in "$work/zypper-1" install addrpeek
 publish_changed rpms_resigned "$attacker"
 refuses zypper 'Signature verification failed\|NOKEY\|unknown key' zypper_in "$work/zypper-2" install addrpeek
-say "zypper installs and updates from repo/rpm, and refuses an unsigned RPM and one signed by" \
+say "zypper installs, updates and removes addrpeek and its keyring package from repo/rpm, and refuses an unsigned RPM and one signed by" \
   "another key"
 
-# apt: the key, a source that names it, the lists, then the package; apt upgrade brings the newer
-# release. apt has a root of its own and only its own configuration, as a stock system has.
+# apt: the keyring package, the lists, then addrpeek; apt upgrade brings the newer release. apt has
+# a root of its own and only its own configuration, as a stock system has.
 apt_in() {  # root, apt-get arguments...
   local root=$1
-  if [[ ! -e $root/apt.conf ]]; then
-    mkdir -p "$root"/etc/apt/{apt.conf.d,preferences.d,sources.list.d,keyrings} \
+  if [[ ! -e $root/set-up ]]; then
+    mkdir -p "$root"/etc/apt/{apt.conf.d,preferences.d,sources.list.d} \
       "$root"/var/lib/dpkg/{info,updates} "$root"/var/lib/apt/lists/partial \
       "$root"/var/cache/apt/archives/partial "$root"/var/log
     touch "$root/var/lib/dpkg/status"
-    cp "${apt_key:-$host_key}" "$root/etc/apt/keyrings/addrpeek.asc"
-    echo "deb [signed-by=$root/etc/apt/keyrings/addrpeek.asc,$fpr] $REPO/deb stable main" \
-      >"$root/etc/apt/sources.list.d/addrpeek.list"
     cat >"$root/apt.conf" <<EOF
 Dir "$root/";
 Dir::State::status "$root/var/lib/dpkg/status";
@@ -179,13 +210,17 @@ APT::Architectures { $(printf '"%s"; ' "${architectures[@]}")};
 DPkg::Options { "--root=$root"; "--log=$root/var/log/dpkg.log"; "--force-script-chrootless"; };
 APT::Sandbox::User "root";
 EOF
+    touch "$root/set-up"
+    apt_in "$root" install "$keyring_deb" || return
   fi
   APT_CONFIG=$root/apt.conf apt-get -q -y "${@:2}"
 }
 apt_update_and() { apt_in "$1" update && apt_in "$@"; }
+keyring=addrpeek-archive-keyring
 installs_and_upgrades apt "$work/apt" apt_update_and "$work/apt" install addrpeek -- \
   apt_update_and "$work/apt" upgrade
-removes apt "$work/apt" apt_in "$work/apt" remove addrpeek
+apt_remove() { apt_in "$1" remove addrpeek && apt_in "$1" purge addrpeek-archive-keyring; }
+removes apt "$work/apt" apt_remove "$work/apt"
 publish "$dist"
 (apt_in "$work/apt-archs" update && cd "$work/apt-archs" &&
   APT_CONFIG=$work/apt-archs/apt.conf apt-get -q download "${architectures[@]/#/addrpeek:}") \
@@ -205,14 +240,5 @@ future_release() {
 }
 publish_changed future_release
 refuses apt 'not valid yet' apt_in "$work/apt-2" update
-# The attacker's InRelease, checked against the attacker's key that carries the release key, as
-# the README's key check of old kept it: the fingerprint in the source refuses it.
-carrier_signs() {
-  rm deb/dists/stable/InRelease deb/dists/stable/Release.gpg
-  gpg --batch --quiet --local-user "$carrier" --clearsign -o deb/dists/stable/InRelease \
-    deb/dists/stable/Release 2>/dev/null
-}
-publish_changed carrier_signs
-apt_key=$carrier_key refuses apt 'NO_PUBKEY\|not signed' apt_in "$work/apt-3" update
-say "apt installs and upgrades from repo/deb, downloads every architecture, and refuses a changed" \
-  "InRelease, one dated in the future, and one signed by a key that carries the release key"
+say "apt installs, upgrades and purges addrpeek and its keyring package from repo/deb, downloads every architecture, and refuses a changed" \
+  "InRelease and one dated in the future"

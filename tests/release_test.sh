@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Makes a signed release with .ci/release, with keys, certificates and a time-stamping authority
 # made here for the purpose, and checks it as a user, a distribution and an attacker would:
-#   - keys and certificates that are expired, revoked, not valid yet or not the project's, and a
-#     release's time in the future, are refused before anything is built;
+#   - keys and certificates that are expired, revoked, not valid yet or not the project's, an
+#     OpenPGP key that expires within 90 days, a release's time in the future and a repository
+#     address that would change the sources, are refused before anything is built;
 #   - every artifact is there and in SHA256SUMS, every signature verifies (gpgv, rpm -K,
 #     osslsigncode) and fails on a changed file; a timestamped program verifies past its
 #     certificate's end, an untimestamped one does not;
@@ -49,6 +50,7 @@ epoch=$(cmake -P cmake/release_time.cmake 2>&1)
 fpr=$(new_key release 1577836800 rsa3072 never)
 new_key expired 1577836800 ed25519 1y >/dev/null
 new_key expired-now $((epoch - 86400)) ed25519 seconds=90000 >/dev/null
+new_key expiring $((epoch - 86400)) ed25519 seconds=$(($(date +%s) + 30 * 86400 - (epoch - 86400))) >/dev/null
 new_key revoked 1577836800 ed25519 never >/dev/null
 new_key new "" ed25519 never >/dev/null
 certificate() {  # name, time the certificate is made (for faketime), days valid
@@ -71,6 +73,7 @@ refused() {  # what the message says, variable=value...
 export ADDRPEEK_REPOSITORY_URL=file://$work/published
 refused "had expired at the release's time" ADDRPEEK_TEST_KEYS=1 ADDRPEEK_SIGNING_KEY="$keys/expired.asc"
 refused "expired on" ADDRPEEK_TEST_KEYS=1 ADDRPEEK_SIGNING_KEY="$keys/expired-now.asc"
+refused "within 90 days: extend it first" ADDRPEEK_TEST_KEYS=1 ADDRPEEK_SIGNING_KEY="$keys/expiring.asc"
 refused "is revoked" ADDRPEEK_TEST_KEYS=1 ADDRPEEK_SIGNING_KEY="$keys/revoked.asc"
 refused "after the release's time" ADDRPEEK_TEST_KEYS=1 ADDRPEEK_SIGNING_KEY="$keys/new.asc"
 refused "not the project's release key" ADDRPEEK_SIGNING_KEY="$keys/release.asc"
@@ -83,7 +86,7 @@ refused "is not an http, https or file address" ADDRPEEK_TEST_KEYS=1 ADDRPEEK_SI
 refused "certificate expired on" ADDRPEEK_CODESIGN_KEY="$keys/codesign-expired.p12"
 refused "certificate is not valid before" ADDRPEEK_CODESIGN_KEY="$keys/codesign-new.p12"
 [[ ! -e $work/refused ]] || fail "a refused release left $work/refused"
-say "expired, revoked, new and foreign keys, certificates out of date, a future time and a" \
+say "expired, expiring, revoked, new and foreign keys, certificates out of date, a future time and a" \
   "repository address that would change the sources are refused"
 
 # A time-stamping authority on 127.0.0.1: openssl ts behind a few lines of HTTP.

@@ -11,7 +11,8 @@
 #     trace; each program prints the sample's address and is hardened; each package carries the
 #     notices, and each bill of materials is valid CycloneDX naming what the program links;
 #   - apt, dnf and zypper install and upgrade from the repositories as the README says, and refuse
-#     what the release key did not sign (tests/repositories_test.sh);
+#     what the release key did not sign (tests/repositories_test.sh), and go on taking releases
+#     through the key's extension and successor (tests/key_life_test.sh);
 #   - the source tarball holds exactly the files git tracks; the provenance statement is valid
 #     (in-toto Statement v1, SLSA Provenance v1) and names every artifact, the commit and the
 #     toolchain;
@@ -382,6 +383,8 @@ sed -i 's/^\(project(addrpeek VERSION [0-9.]*\)\.[0-9]*/\1.9/' "$newer/CMakeList
   { cat "$work/newer.log" >&2; fail "the newer release failed"; }
 tests/repositories_test.sh "$dist" "$newer/build/dist" "$fpr" "$work/published" "$attacker_fpr" \
   "$keys/carrier.asc"
+
+tests/key_life_test.sh
 
 wait "$rebuilding" || { cat "$work/rebuild.log" >&2; fail "the rebuild failed"; }
 rebuilding=""

@@ -21,6 +21,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source .ci/lib.sh
+source tests/package_roots.sh
 dist=$1 newer=$2 fpr=$3 published=$4 attacker=$5 carrier_key=$6
 REPO=file://$published  # where repo/ is published, as the README calls it
 host_key=/etc/pki/rpm-gpg/RPM-GPG-KEY-addrpeek
@@ -58,40 +59,21 @@ publish_changed cp "$carrier_key" addrpeek-release-key.asc
 
 # The README's commands in a user's folder: the key, the sums checked by it, and both keyring
 # packages checked against the sums.
-downloads=$work/user
-download_check=$key_check$'\n'$(readme_block 'gpg --import addrpeek-release-key.asc')
-# shellcheck disable=SC2016  # the README's first words, not expanded
-download_check+=$'\n'$(readme_block 'deb=$(grep' | head -n 2)$'\n'$(readme_block 'rpm=$(grep' | head -n 2)
 publish "$dist"
-mkdir "$downloads"
-(cd "$downloads" && FPR=$fpr REPO=$REPO TMPDIR=$work bash -e -c "$download_check"$'\n''echo "$deb $rpm" >keyring-packages') \
-  >"$work/downloads.log" 2>&1 || fail "the README's download checks fail: $(cat "$work/downloads.log")"
-read -r keyring_deb keyring_rpm <"$downloads/keyring-packages"
-keyring_deb=$downloads/$keyring_deb keyring_rpm=$downloads/$keyring_rpm
-[[ -s $keyring_deb && -s $keyring_rpm ]] || fail "the README's commands downloaded no keyring packages"
+readme_downloads "$work/user" "$fpr"
 # They hold the release key: what the README's check kept.
 dpkg-deb -x "$keyring_deb" "$work/keyring"
 rpm2cpio "$keyring_rpm" | (cd "$work/keyring" && cpio -idm --quiet)
-gpg --batch --dearmor <"$downloads/addrpeek-release-key.asc" | cmp -s - "$work/keyring$host_keyring" ||
+gpg --batch --dearmor <"$checked_key" | cmp -s - "$work/keyring$host_keyring" ||
   fail "addrpeek-archive-keyring does not hold the release key"
-cmp -s "$downloads/addrpeek-release-key.asc" "$work/keyring$host_key" ||
+cmp -s "$checked_key" "$work/keyring$host_key" ||
   fail "addrpeek-release does not hold the release key"
 install -D -m 644 "$work/keyring$host_key" "$host_key"
 install -D -m 644 "$work/keyring$host_keyring" "$host_keyring"
 
-installed_version() {  # root[, package]: the version rpm or dpkg says is installed there
-  local package=${2:-addrpeek}
-  if [[ -e $1/var/lib/dpkg/status ]]; then
-    dpkg-query --admindir="$1/var/lib/dpkg" -W -f '${db:Status-Status} ${Version}' "$package" |
-      sed -n 's/^installed //p' | grep .
-  else
-    rpm --root "$1" -q --qf '%{VERSION}' "$package"
-  fi
-}
 # Installs from the published release, upgrades once the newer one is published, and checks the
 # program and version each time. The upgrade runs seven hours later (libfaketime), past the
 # metadata's lifetime.
-faketime=/usr/lib/$(gcc -print-multiarch)/faketime/libfaketime.so.1
 # The newer release upgrades the keyring package ($keyring, the one of the package manager at hand)
 # too.
 installs_and_upgrades() {  # name, root, install command..., --, upgrade command...
@@ -134,22 +116,6 @@ rpms_resigned() {  # key to sign with, or "" for none
 
 # dnf: the key into rpm's database, the keyring package, then addrpeek; dnf upgrade brings the
 # newer release.
-# A root is set up by the first command run in it, which marks it first.
-set_up_once() {  # root, command...
-  [[ ! -e $1/set-up ]] || return 0
-  mkdir -p "$1" && touch "$1/set-up" && "${@:2}"
-}
-# rpm's database with the checked key, as the README imports it, then the keyring package.
-rpm_set_up() {  # root, the package manager's function
-  rpm --root "$1" --initdb && rpm --root "$1" --import "$downloads/addrpeek-release-key.asc" &&
-    "$2" "$1" install "$keyring_rpm"
-}
-dnf_in() {  # root, dnf arguments...
-  mkdir -p "$1/etc/yum.repos.d"
-  set_up_once "$1" rpm_set_up "$1" dnf_in || return
-  dnf -y --quiet --installroot="$1" --setopt=reposdir="$1/etc/yum.repos.d" \
-    --setopt=skip_if_unavailable=False --releasever=12 "${@:2}"
-}
 keyring=addrpeek-release
 installs_and_upgrades dnf "$work/dnf" dnf_in "$work/dnf" install addrpeek -- dnf_in "$work/dnf" upgrade
 # Taken away again as the README says: the package, and the key from rpm's database by its id.
@@ -179,10 +145,6 @@ say "dnf installs, upgrades and removes addrpeek and its keyring package from re
 
 # zypper: the key into rpm's database, the keyring package, then addrpeek; zypper update brings
 # the newer release.
-zypper_in() {  # root, zypper arguments...
-  set_up_once "$1" rpm_set_up "$1" zypper_in || return
-  zypper --non-interactive --root "$1" "${@:2}"
-}
 installs_and_upgrades zypper "$work/zypper" zypper_in "$work/zypper" install addrpeek -- \
   zypper_in "$work/zypper" update
 removes zypper "$work/zypper" zypper_in "$work/zypper" remove addrpeek addrpeek-release
@@ -195,27 +157,6 @@ say "zypper installs, updates and removes addrpeek and its keyring package from 
 
 # apt: the keyring package, the lists, then addrpeek; apt upgrade brings the newer release. apt has
 # a root of its own and only its own configuration, as a stock system has.
-apt_in() {  # root, apt-get arguments...
-  local root=$1
-  if [[ ! -e $root/set-up ]]; then
-    mkdir -p "$root"/etc/apt/{apt.conf.d,preferences.d,sources.list.d} \
-      "$root"/var/lib/dpkg/{info,updates} "$root"/var/lib/apt/lists/partial \
-      "$root"/var/cache/apt/archives/partial "$root"/var/log
-    touch "$root/var/lib/dpkg/status"
-    cat >"$root/apt.conf" <<EOF
-Dir "$root/";
-Dir::State::status "$root/var/lib/dpkg/status";
-APT::Architecture "$host";
-APT::Architectures { $(printf '"%s"; ' "${architectures[@]}")};
-DPkg::Options { "--root=$root"; "--log=$root/var/log/dpkg.log"; "--force-script-chrootless"; };
-APT::Sandbox::User "root";
-EOF
-    touch "$root/set-up"
-    apt_in "$root" install "$keyring_deb" || return
-  fi
-  APT_CONFIG=$root/apt.conf apt-get -q -y "${@:2}"
-}
-apt_update_and() { apt_in "$1" update && apt_in "$@"; }
 keyring=addrpeek-archive-keyring
 installs_and_upgrades apt "$work/apt" apt_update_and "$work/apt" install addrpeek -- \
   apt_update_and "$work/apt" upgrade

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# The release key's life, a command for each step (CONTRIBUTING's release checklist says when).
+# SECRET files are armored secret keys without a passphrase, as .ci/release takes them: keep them
+# outside the repository. Each command prints the fingerprints it leaves.
+#
+#   tools/release_key.sh make SECRET [PERIOD]    a new key that only signs, valid for PERIOD (default
+#                                                3y), into SECRET; it becomes the project's key
+#   tools/release_key.sh extend SECRET [PERIOD]  every key in SECRET valid for PERIOD (default 3y)
+#                                                from now, SECRET rewritten
+#   tools/release_key.sh successor SECRET NEXT   a new key into NEXT; release once with both
+#                                                (ADDRPEEK_SIGNING_KEY: the two files joined), so
+#                                                that every machine takes NEXT, then promote it
+#   tools/release_key.sh promote SECRET          SECRET's key becomes the project's key
+#
+# The project's key is its public half, committed as packaging/addrpeek-release-key.asc, and its
+# fingerprint on the README's FPR= line: make, promote, and extend of the project's key write both.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source .ci/lib.sh
+(($# >= 2)) || fail "usage: tools/release_key.sh make|extend|successor|promote SECRET [PERIOD|NEXT]"
+command=$1 secret=$2
+pinned=packaging/addrpeek-release-key.asc
+home=$(mktemp -d)
+trap 'stop_gpg_agents; rm -rf "$home"' EXIT
+private_gpg_home "$home/gnupg"
+key_gpg() {
+  gpg --homedir "$home/gnupg" --batch --quiet --trust-model always --passphrase '' --pinentry-mode loopback "$@"
+}
+
+# The primary fingerprints of a key file, public or secret.
+fingerprints_of() {  # file
+  gpg --homedir "$home/gnupg" --batch --with-colons --show-keys "$1" |
+    awk -F: '$1 == "pub" || $1 == "sec" { p = 1 } $1 == "fpr" && p { print $10; p = 0 }'
+}
+# A new key that signs and nothing else, its secret half written to a file no one else may read.
+new_key() {  # file, period
+  [[ ! -e $1 ]] || fail "$1 is there already"
+  local fpr
+  fpr=$(key_gpg --status-fd 1 --quick-gen-key "addrpeek release key <addrpeek@users.noreply.invalid>" \
+    rsa3072 sign "$2" | awk '$2 == "KEY_CREATED" { print $4 }')
+  (umask 077 && key_gpg --armor --export-secret-keys "$fpr" >"$1")
+}
+# The committed public key and the README's fingerprint become the key of a file.
+promote() {  # file
+  local fpr
+  fpr=$(fingerprints_of "$1")
+  [[ $(wc -l <<<"$fpr") == 1 ]] || fail "$1 must hold one key to be the project's"
+  key_gpg --import "$1"
+  key_gpg --armor --export "$fpr" >"$pinned"
+  sed -i "s/^    FPR=[^ ]*   # .*/    FPR=$fpr   # the release key's fingerprint/" README.md
+  grep -q "^    FPR=$fpr " README.md || fail "README.md has no FPR= line to write $fpr into"
+}
+
+case $command in
+  make)
+    new_key "$secret" "${3:-3y}"
+    promote "$secret"
+    ;;
+  extend)
+    key_gpg --import "$secret"
+    project=$(fingerprints_of "$pinned" 2>/dev/null || true)
+    for fpr in $(fingerprints_of "$secret"); do
+      key_gpg --quick-set-expire "$fpr" "${3:-3y}"
+      key_gpg --quick-set-expire "$fpr" "${3:-3y}" '*' 2>/dev/null || true  # its subkeys, if any
+      [[ $fpr != "$project" ]] || key_gpg --armor --export "$fpr" >"$pinned"
+    done
+    mapfile -t keys < <(fingerprints_of "$secret")
+    (umask 077 && key_gpg --armor --export-secret-keys "${keys[@]}" >"$secret.new")
+    mv "$secret.new" "$secret"
+    ;;
+  successor)
+    (($# == 3)) || fail "usage: tools/release_key.sh successor SECRET NEXT"
+    [[ -r $secret ]] || fail "$secret cannot be read"
+    new_key "$3" 3y
+    secret=$3
+    ;;
+  promote) promote "$secret" ;;
+  *) fail "no command $command: make, extend, successor or promote" ;;
+esac
+say "$secret holds $(fingerprints_of "$secret" | tr '\n' ' ')(the project's key: $(fingerprints_of "$pinned"))"

@@ -2,14 +2,18 @@
 # The repositories over three releases of a key's life, lived through by machines that the
 # README set up at the first, each doing only what the README says for updates, unattended: apt
 # update and upgrade, dnf -y upgrade, zypper update. Each release is of a copy of the sources,
-# for this machine's target alone, signed by keys that tools/release_key.sh makes:
+# for this machine's target alone, signed by keys that tools/release_key.sh makes, and published
+# by .ci/publish:
 #   N    signed by the project's key K1, made to last one year;
 #   N+1  K1 extended by two years, and its successor K2: signed by both, whose keyring packages
 #        carry both;
 #   N+2  K2 promoted to the project's key: signed by it alone.
-# Every machine takes each release, its keyring package with it, and goes on taking them on a
-# day past K1's first expiry. Then the refusals hold: an older repository published again is
-# not installed; apt refuses a Release signed by a key in neither keyring.
+# Every machine takes each release, its keyring package with it. apt and dnf go on updating past
+# K1's first expiry, and apt while N+2 is half published; zypper takes K2 only through the README's
+# import command, and apt and dnf by themselves. Then the refusals hold: .ci/publish refuses an older release,
+# and where a mirror serves one no machine goes back; apt refuses a Release signed by a key in
+# neither keyring, and one frozen past its window (.ci/release --resign). apt and dnf go back
+# one release when told to.
 #
 #   tests/key_life_test.sh
 #
@@ -26,10 +30,16 @@ for file in "$host_key" "$host_keyring"; do
   [[ ! -e $file && ! -L $file ]] || fail "$file is there already: remove it first"
 done
 work=$(mktemp -d)
-trap 'stop_gpg_agents; rm -rf "$work" "$host_key" "$host_keyring"' EXIT
+trap 'stop_gpg_agents; [[ -z ${server:-} ]] || kill "$server"; rm -rf "$work" "$host_key" "$host_keyring"' EXIT
 private_gpg_home "$work/gnupg"
 export GNUPGHOME=$work/gnupg
-REPO=file://$work/published
+# The published folder served over HTTP on 127.0.0.1, as a web server and the caches before it
+# serve it: apt fetches indices by their digest over HTTP, not from a file: source.
+mkdir "$work/published"
+python3 -u -m http.server --bind 127.0.0.1 --directory "$work/published" 0 >"$work/server.log" 2>&1 &
+server=$!
+for _ in {1..50}; do grep -q 'port [0-9]' "$work/server.log" && break; sleep 0.1; done
+REPO=http://127.0.0.1:$(sed -n 's/.* port \([0-9]*\).*/\1/p' "$work/server.log" | head -n 1)
 host=$(dpkg --print-architecture)
 architectures=("$host")
 sources=$work/sources
@@ -41,23 +51,30 @@ key() { "$sources/tools/release_key.sh" "$@" >/dev/null; }
 project_key() { gpg --batch --with-colons --show-keys "$sources/packaging/addrpeek-release-key.asc" |
   awk -F: '$1 == "fpr" { print $10; exit }'; }
 
-# A release of the copy, its version's last field raised to the given one, at this moment,
-# published in place of the last.
+# A release of the copy, its version's last field raised to the given one, at this moment, with
+# the published repositories' release beside it in its own, then published (.ci/publish).
+published=$work/published
 release() {  # version's last field, signing key file
   sed -i "s/^\(project(addrpeek VERSION [0-9.]*\)\.[0-9]*/\1.$1/" "$sources/CMakeLists.txt"
   (cd "$sources" && ADDRPEEK_SIGNING_KEY=$2 ADDRPEEK_REPOSITORY_URL=$REPO ADDRPEEK_RELEASE_TARGETS=x86_64 \
+    ADDRPEEK_PREVIOUS_REPOSITORY=$([[ ! -e $published/deb ]] || echo "$published") \
     SOURCE_DATE_EPOCH=$(date +%s) .ci/release "$work/release-$1") >"$work/release.log" 2>&1 ||
     { cat "$work/release.log" >&2; fail "release $1 failed"; }
-  publish "$1"
+  .ci/publish "$work/release-$1" "$published" >/dev/null
 }
-publish() {  # version's last field
-  rm -rf "$work/published"
-  cp -R "$work/release-$1/repo" "$work/published"
+# A release's repositories served as they are, as a mirror might serve them: no .ci/publish.
+serve() {  # version's last field
+  replace_published "$work/release-$1/repo"
+}
+# The published folder's contents replaced by a copy of another's (the server keeps serving it).
+replace_published() {  # folder
+  find "$published" -mindepth 1 -delete
+  cp -R "$1/." "$published"
 }
 
 # What each package manager does, as the README says, in its root: install, then update.
 managers=(apt dnf zypper)
-keyring_of() { [[ $1 == apt ]] && echo addrpeek-archive-keyring || echo addrpeek-release; }
+keyring_of() { [[ $1 == apt* ]] && echo addrpeek-archive-keyring || echo addrpeek-release; }
 install_on() {  # manager, root
   case $1 in
     apt) apt_in "$2" update && apt_in "$2" install addrpeek ;;
@@ -73,11 +90,10 @@ update_on() {  # manager, root
 }
 # A machine does it at a time moved by libfaketime, with the paths its sources name pointing into
 # its root.
-on() {  # install_on or update_on, manager, time (FAKETIME's form)
-  local root=$work/$2
-  ln -sfn "$root$host_key" "$host_key"
-  ln -sfn "$root$host_keyring" "$host_keyring"
-  FAKETIME=$3 LD_PRELOAD=$faketime "$1" "$2" "$root" >"$work/$2.log" 2>&1
+on() {  # manager, time (FAKETIME's form), command...
+  ln -sfn "$work/$1$host_key" "$host_key"
+  ln -sfn "$work/$1$host_keyring" "$host_keyring"
+  FAKETIME=$2 NO_FAKE_STAT=1 LD_PRELOAD=$faketime "${@:3}" >"$work/$1.log" 2>&1
 }
 # The machine holds the release: addrpeek and the keyring package.
 holds() {  # manager, version's last field, what it did
@@ -92,7 +108,7 @@ holds() {  # manager, version's last field, what it did
 machines() {  # install_on or update_on, version's last field, time, manager...
   local manager
   for manager in "${@:4}"; do
-    on "$1" "$manager" "$3" || { cat "$work/$manager.log" >&2; fail "$manager: $1 failed at release $2, $3"; }
+    on "$manager" "$3" "$1" "$manager" "$work/$manager" || { cat "$work/$manager.log" >&2; fail "$manager: $1 failed at release $2, $3"; }
     holds "$manager" "$2" "$1 at release $2, $3"
   done
 }
@@ -104,6 +120,8 @@ k1=$(project_key)
 release 20 "$keys/k1.asc"
 readme_downloads "$work/user" "$k1"
 machines install_on 20 +0 "${managers[@]}"
+# A second apt machine, which stays at N until N+2 is half published.
+on apt-late +0 install_on apt "$work/apt-late" || { cat "$work/apt-late.log" >&2; fail "apt-late: install failed"; }
 say "release N, signed by K1: installed as the README says"
 
 # N+1: K1 extended, K2 beside it; then, on a day past K1's first expiry, the machines go on.
@@ -113,17 +131,36 @@ k2=$(gpg --batch --with-colons --show-keys "$keys/k2.asc" | awk -F: '$1 == "fpr"
 cat "$keys/k1.asc" "$keys/k2.asc" >"$keys/both.asc"
 release 21 "$keys/both.asc"
 machines update_on 21 +7h "${managers[@]}"
-# dnf checks the repository's metadata with a keyring of its own, into which it imports a key
-# only when it has none: K1 keeps its first expiry there, and only a release signed by K2 gets
-# through after it.
-machines update_on 21 +370d apt
-say "release N+1, signed by K1 extended and K2: taken, and apt still updates after K1's first expiry"
+# (zypper takes no new key by itself: K1's extension is not in its keyring, rpm's database.)
+machines update_on 21 +370d apt dnf
+say "release N+1, signed by K1 extended and K2: taken, and apt and dnf still update after K1's" \
+  "first expiry"
 
 # N+2: K2 alone.
 key promote "$keys/k2.asc"
 [[ $(project_key) == "$k2" && $(grep -c "^    FPR=$k2 " "$sources/README.md") == 1 ]] ||
   fail "promoting K2 does not make it the committed key and the README's fingerprint"
+# While N+2 is published, a cache may serve the new InRelease with the old indices by name, or the
+# old InRelease with the new indices: apt, fetching each index by its digest, updates either way.
+mkdir "$work/n1-published"
+cp -R "$published/." "$work/n1-published"
 release 22 "$keys/k2.asc"
+cp -R "$published" "$work/n2-published"
+cp "$work"/n1-published/deb/dists/stable/*Release* "$published/deb/dists/stable/"
+# (A machine that reads N+1's InRelease now for the first time needs N+1's indices, which
+# .ci/publish kept.)
+on apt-late +8h update_on apt "$work/apt-late" ||
+  { cat "$work/apt-late.log" >&2; fail "apt fails on N+1's InRelease with N+2's indices"; }
+holds apt-late 21 "N+1's InRelease with N+2's indices published"
+replace_published "$work/n2-published"
+for packages in "$work"/n1-published/deb/dists/stable/main/binary-*/Packages*; do
+  cp "$packages" "$published/deb/dists/stable/main/${packages#*/main/}"
+done
+on apt +370d update_on apt "$work/apt" ||
+  { cat "$work/apt.log" >&2; fail "apt fails on N+2's InRelease with N+1's indices"; }
+holds apt 22 "N+2's InRelease with N+1's indices by name"
+replace_published "$work/n2-published"
+say "apt updates while N+2 is half published, either half"
 # zypper takes no new key by itself: the README's command brings it K2 from the keyring package.
 read -r _ _ option file < <(readme_block 'sudo rpm --import /etc/pki/rpm-gpg/RPM-GPG-KEY-addrpeek')
 rpm --root "$work/zypper" "$option" "$work/zypper$file" || fail "the README's import of a new key fails"
@@ -131,25 +168,56 @@ machines update_on 22 +370d "${managers[@]}"
 say "release N+2, signed by K2 alone: taken by apt and dnf with no step by hand, by zypper after the" \
   "README's import of the key"
 
-# An older repository published again is not installed: apt ignores its older Release, zypper
-# takes it but updates nothing, and dnf refuses its metadata (K1 expired in its keyring).
-publish 21
+# An older repository published again is refused by .ci/publish, and not installed where a mirror
+# serves it: apt ignores its older Release, zypper takes it but updates nothing, and dnf refuses
+# its metadata (K1 expired in its keyring).
+if .ci/publish "$work/release-21" "$published" >"$work/publish.log" 2>&1 ||
+  ! grep -q "not after the published one's" "$work/publish.log"; then
+  fail ".ci/publish publishes an older release: $(cat "$work/publish.log")"
+fi
+serve 21
 for manager in "${managers[@]}"; do
-  on update_on "$manager" +371d || true
+  on "$manager" +371d update_on "$manager" "$work/$manager" || true
   holds "$manager" 22 "an older repository was published again"
 done
 # A Release signed by a key in neither keyring.
 gpg --batch --quiet --passphrase '' --quick-gen-key "addrpeek drill stranger <drill@addrpeek.invalid>" \
   ed25519 sign never 2>/dev/null
 # (apt warns, keeps the lists it uses, the refused one aside in partial/, and exits 0.)
-publish 22
-(cd "$work/published/deb/dists/stable" && rm InRelease Release.gpg &&
+serve 22
+(cd "$published/deb/dists/stable" && rm InRelease Release.gpg &&
   sed -i 's/^Description: .*/Description: a stranger/' Release &&
   gpg --batch --quiet --local-user "addrpeek drill stranger" --clearsign -o InRelease Release)
-on update_on apt +371d || true
+on apt +371d update_on apt "$work/apt" || true
 if ! grep -q NO_PUBKEY "$work/apt.log" ||
   grep -qs 'Description: a stranger' "$work/apt/var/lib/apt/lists/"*InRelease; then
   fail "apt takes a Release signed by a key in neither keyring: $(cat "$work/apt.log")"
 fi
 holds apt 22 "a Release signed by a stranger"
 say "an older repository is not installed, and a Release signed by another key is refused"
+
+# One release back, as N+2's repositories list N+1's packages too.
+serve 22
+on apt +371d apt_update_and "$work/apt" install --allow-downgrades addrpeek=1.1.0.21 ||
+  { cat "$work/apt.log" >&2; fail "apt cannot go back to N+1"; }
+[[ $(installed_version "$work/apt") == 1.1.0.21 ]] || fail "apt went back to $(installed_version "$work/apt")"
+if ! on dnf +371d update_on dnf "$work/dnf" || ! on dnf +371d dnf_in "$work/dnf" downgrade addrpeek; then
+  cat "$work/dnf.log" >&2
+  fail "dnf cannot go back to N+1"
+fi
+[[ $(installed_version "$work/dnf") == 1.1.0.21 ]] || fail "dnf went back to $(installed_version "$work/dnf")"
+say "apt and dnf go back one release"
+
+# A window for the Release: signed again with a Valid-Until seven days on (.ci/release --resign),
+# apt takes it within the window and refuses it, frozen, past it.
+FAKETIME=+371d NO_FAKE_STAT=1 LD_PRELOAD=$faketime ADDRPEEK_SIGNING_KEY=$keys/k2.asc ADDRPEEK_VALID_DAYS=7 \
+  "$sources/.ci/release" --resign "$published" >"$work/resign.log" 2>&1 ||
+  { cat "$work/resign.log" >&2; fail "the published Release cannot be signed again"; }
+# (apt exits 0 on a Release it refuses: what it keeps in its lists tells.)
+on apt +372d apt_in "$work/apt" update || true
+grep -qs '^Valid-Until: ' "$work/apt/var/lib/apt/lists/"*InRelease ||
+  fail "apt refuses a Release signed again within its window: $(cat "$work/apt.log")"
+on apt +380d apt_in "$work/apt" update || true
+grep -q 'is expired' "$work/apt.log" ||
+  fail "apt takes a Release frozen past its window: $(cat "$work/apt.log")"
+say "a Release signed again is taken within its window and refused past it"

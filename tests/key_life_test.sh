@@ -12,8 +12,8 @@
 # K1's first expiry, and apt while N+2 is half published; zypper takes K2 only through the README's
 # import command, and apt and dnf by themselves. Then the refusals hold: .ci/publish refuses an older release,
 # and where a mirror serves one no machine goes back; apt refuses a Release signed by a key in
-# neither keyring, and one frozen past its window (.ci/release --resign). apt and dnf go back
-# one release when told to.
+# neither keyring or by K1 alone once N+2's keyring package dropped it, and one frozen past its
+# window (.ci/release --resign). apt and dnf go back one release when told to.
 #
 #   tests/key_life_test.sh
 #
@@ -34,12 +34,24 @@ trap 'stop_gpg_agents; [[ -z ${server:-} ]] || kill "$server"; rm -rf "$work" "$
 private_gpg_home "$work/gnupg"
 export GNUPGHOME=$work/gnupg
 # The published folder served over HTTP on 127.0.0.1, as a web server and the caches before it
-# serve it: apt fetches indices by their digest over HTTP, not from a file: source.
+# serve it: apt fetches indices by their digest over HTTP, not from a file: source. Every answer is
+# whole: the files here change within a second of a client's last look, finer than Last-Modified
+# tells.
 mkdir "$work/published"
-python3 -u -m http.server --bind 127.0.0.1 --directory "$work/published" 0 >"$work/server.log" 2>&1 &
+python3 -u - "$work/published" >"$work/server.log" 2>&1 <<'PYTHON' &
+import functools, http.server, sys
+class Handler(http.server.SimpleHTTPRequestHandler):
+    def send_head(self):
+        del self.headers["If-Modified-Since"]
+        return super().send_head()
+served = functools.partial(Handler, directory=sys.argv[1])
+server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), served)
+print("port", server.server_address[1], flush=True)
+server.serve_forever()
+PYTHON
 server=$!
-for _ in {1..50}; do grep -q 'port [0-9]' "$work/server.log" && break; sleep 0.1; done
-REPO=http://127.0.0.1:$(sed -n 's/.* port \([0-9]*\).*/\1/p' "$work/server.log" | head -n 1)
+for _ in {1..50}; do grep -q '^port [0-9]' "$work/server.log" && break; sleep 0.1; done
+REPO=http://127.0.0.1:$(sed -n 's/^port //p' "$work/server.log")
 host=$(dpkg --print-architecture)
 architectures=("$host")
 sources=$work/sources
@@ -93,7 +105,7 @@ update_on() {  # manager, root
 on() {  # manager, time (FAKETIME's form), command...
   ln -sfn "$work/$1$host_key" "$host_key"
   ln -sfn "$work/$1$host_keyring" "$host_keyring"
-  FAKETIME=$2 NO_FAKE_STAT=1 LD_PRELOAD=$faketime "${@:3}" >"$work/$1.log" 2>&1
+  FAKETIME=$2 LD_PRELOAD=$faketime "${@:3}" >"$work/$1.log" 2>&1
 }
 # The machine holds the release: addrpeek and the keyring package.
 holds() {  # manager, version's last field, what it did
@@ -180,21 +192,30 @@ for manager in "${managers[@]}"; do
   on "$manager" +371d update_on "$manager" "$work/$manager" || true
   holds "$manager" 22 "an older repository was published again"
 done
-# A Release signed by a key in neither keyring.
+# N+2's Release signed again by a key that the keyring lacks: refused. (apt warns, keeps the lists
+# it uses, the refused one aside in partial/, and exits 0.)
+apt_refuses_signer() {  # key, who it is
+  serve 22
+  (cd "$published/deb/dists/stable" && rm InRelease Release.gpg &&
+    sed -i "s/^Description: .*/Description: signed by $2/" Release &&
+    gpg --batch --quiet --local-user "$1" --clearsign -o InRelease Release)
+  on apt +371d update_on apt "$work/apt" || true
+  if ! grep -q NO_PUBKEY "$work/apt.log" ||
+    grep -qs "^Description: signed by $2" "$work/apt/var/lib/apt/lists/"*InRelease; then
+    fail "apt takes a Release signed by $2: $(cat "$work/apt.log")"
+  fi
+  holds apt 22 "a Release signed by $2"
+}
 gpg --batch --quiet --passphrase '' --quick-gen-key "addrpeek drill stranger <drill@addrpeek.invalid>" \
   ed25519 sign never 2>/dev/null
-# (apt warns, keeps the lists it uses, the refused one aside in partial/, and exits 0.)
-serve 22
-(cd "$published/deb/dists/stable" && rm InRelease Release.gpg &&
-  sed -i 's/^Description: .*/Description: a stranger/' Release &&
-  gpg --batch --quiet --local-user "addrpeek drill stranger" --clearsign -o InRelease Release)
-on apt +371d update_on apt "$work/apt" || true
-if ! grep -q NO_PUBKEY "$work/apt.log" ||
-  grep -qs 'Description: a stranger' "$work/apt/var/lib/apt/lists/"*InRelease; then
-  fail "apt takes a Release signed by a key in neither keyring: $(cat "$work/apt.log")"
-fi
-holds apt 22 "a Release signed by a stranger"
-say "an older repository is not installed, and a Release signed by another key is refused"
+apt_refuses_signer "addrpeek drill stranger" "a stranger"
+# bookworm's apt does not keep to the Signed-By field of the Release it took last (tried: with K1
+# and K2 in its keyring, after N+2's Release, it took one signed by K1 alone): what shuts K1 out
+# is N+2's keyring package, which no longer carries it.
+gpg --batch --quiet --import "$keys/k1.asc" 2>/dev/null
+apt_refuses_signer "$k1" "K1 alone"
+say "an older repository is not installed, and a Release signed by a stranger or by K1 alone is" \
+  "refused"
 
 # One release back, as N+2's repositories list N+1's packages too.
 serve 22
@@ -210,7 +231,7 @@ say "apt and dnf go back one release"
 
 # A window for the Release: signed again with a Valid-Until seven days on (.ci/release --resign),
 # apt takes it within the window and refuses it, frozen, past it.
-FAKETIME=+371d NO_FAKE_STAT=1 LD_PRELOAD=$faketime ADDRPEEK_SIGNING_KEY=$keys/k2.asc ADDRPEEK_VALID_DAYS=7 \
+FAKETIME=+371d LD_PRELOAD=$faketime ADDRPEEK_SIGNING_KEY=$keys/k2.asc ADDRPEEK_VALID_DAYS=7 \
   "$sources/.ci/release" --resign "$published" >"$work/resign.log" 2>&1 ||
   { cat "$work/resign.log" >&2; fail "the published Release cannot be signed again"; }
 # (apt exits 0 on a Release it refuses: what it keeps in its lists tells.)

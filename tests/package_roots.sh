@@ -21,9 +21,7 @@ readme_downloads() {  # folder, fingerprint
   [[ -s $keyring_deb && -s $keyring_rpm ]] || fail "the README's commands downloaded no keyring packages"
 }
 
-# libfaketime, which moves the clock of a package manager and everything it starts; with
-# NO_FAKE_STAT=1 files keep their times (apt asks a web server for what changed since the time it
-# reads off its own copy).
+# libfaketime, which moves the clock of a package manager and everything it starts.
 faketime=/usr/lib/$(gcc -print-multiarch)/faketime/libfaketime.so.1
 
 installed_version() {  # root[, package]: the version rpm or dpkg says is installed there

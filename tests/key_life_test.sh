@@ -9,8 +9,8 @@
 #        carry both;
 #   N+2  K2 promoted to the project's key: signed by it alone.
 # Every machine takes each release, its keyring package with it. apt and dnf go on updating past
-# K1's first expiry, and apt while N+2 is half published; zypper takes K2 only through the README's
-# import command, and apt and dnf by themselves. Then the refusals hold: .ci/publish refuses an older release,
+# K1's first expiry, and apt while N+2 is half published; zypper takes K2 through the keyring
+# package's path unit, and apt and dnf by themselves. Then the refusals hold: .ci/publish refuses an older release,
 # and where a mirror serves one no machine goes back; apt refuses a Release signed by a key in
 # neither keyring or by K1 alone once N+2's keyring package dropped it, and one frozen past its
 # window (.ci/release --resign). apt and dnf go back one release when told to.
@@ -173,12 +173,17 @@ on apt +370d update_on apt "$work/apt" ||
 holds apt 22 "N+2's InRelease with N+1's indices by name"
 replace_published "$work/n2-published"
 say "apt updates while N+2 is half published, either half"
-# zypper takes no new key by itself: the README's command brings it K2 from the keyring package.
-read -r _ _ option file < <(readme_block 'sudo rpm --import /etc/pki/rpm-gpg/RPM-GPG-KEY-addrpeek')
-rpm --root "$work/zypper" "$option" "$work/zypper$file" || fail "the README's import of a new key fails"
+# zypper takes no new key by itself: the keyring package's path unit imports K2 into rpm's
+# database once N+1's keyring package has written it (here its service's command, run as systemd
+# would, in the root). The README gives the same command for a machine without systemd.
+read -r -a import < <(sed -n 's/^ExecStart=//p' "$work/zypper/usr/lib/systemd/system/addrpeek-release-keys.service")
+[[ $(readme_block 'sudo rpmkeys --import') == "sudo ${import[0]##*/} ${import[*]:1}" ]] ||
+  fail "the README's import command is not the path unit's: ${import[*]}"
+"${import[0]}" --root "$work/zypper" "${import[1]}" "$work/zypper${import[2]}" ||
+  fail "the path unit's import of a new key fails"
 machines update_on 22 +370d "${managers[@]}"
 say "release N+2, signed by K2 alone: taken by apt and dnf with no step by hand, by zypper after the" \
-  "README's import of the key"
+  "keyring package's path unit imported the key"
 
 # An older repository published again is refused by .ci/publish, and not installed where a mirror
 # serves it: apt ignores its older Release, zypper takes it but updates nothing, and dnf refuses

@@ -10,10 +10,10 @@
 #   N+2  K2 promoted to the project's key: signed by it alone.
 # Every machine takes each release, its keyring package with it. apt and dnf go on updating past
 # K1's first expiry, and apt while N+2 is half published; zypper takes K2 through the keyring
-# package's path unit, and apt and dnf by themselves. Then the refusals hold: .ci/publish refuses an older release,
-# and where a mirror serves one no machine goes back; apt refuses a Release signed by a key in
-# neither keyring or by K1 alone once N+2's keyring package dropped it, and one frozen past its
-# window (.ci/release --resign). apt and dnf go back one release when told to.
+# package's path unit, and apt and dnf by themselves. Then the refusals hold: .ci/publish refuses
+# an older release, and where a mirror serves one no machine goes back; apt refuses a Release
+# signed by a key in neither keyring or by K1 alone once N+2's keyring package dropped it, and one
+# frozen past its window (.ci/release --resign). apt and dnf go back one release when told to.
 #
 #   tests/key_life_test.sh
 #
@@ -37,8 +37,9 @@ export GNUPGHOME=$work/gnupg
 # serve it: apt fetches indices by their digest over HTTP, not from a file: source. Every answer is
 # whole: the files here change within a second of a client's last look, finer than Last-Modified
 # tells.
-mkdir "$work/published"
-python3 -u - "$work/published" >"$work/server.log" 2>&1 <<'PYTHON' &
+published=$work/published
+mkdir "$published"
+python3 -u - "$published" >"$work/server.log" 2>&1 <<'PYTHON' &
 import functools, http.server, sys
 class Handler(http.server.SimpleHTTPRequestHandler):
     def send_head(self):
@@ -52,6 +53,7 @@ PYTHON
 server=$!
 for _ in {1..50}; do grep -q '^port [0-9]' "$work/server.log" && break; sleep 0.1; done
 REPO=http://127.0.0.1:$(sed -n 's/^port //p' "$work/server.log")
+[[ $REPO =~ :[0-9]+$ ]] || fail "the web server did not start: $(cat "$work/server.log")"
 host=$(dpkg --print-architecture)
 architectures=("$host")
 sources=$work/sources
@@ -65,7 +67,6 @@ project_key() { gpg --batch --with-colons --show-keys "$sources/packaging/addrpe
 
 # A release of the copy, its version's last field raised to the given one, at this moment, with
 # the published repositories' release beside it in its own, then published (.ci/publish).
-published=$work/published
 release() {  # version's last field, signing key file
   sed -i "s/^\(project(addrpeek VERSION [0-9.]*\)\.[0-9]*/\1.$1/" "$sources/CMakeLists.txt"
   (cd "$sources" && ADDRPEEK_SIGNING_KEY=$2 ADDRPEEK_REPOSITORY_URL=$REPO ADDRPEEK_RELEASE_TARGETS=x86_64 \
@@ -120,7 +121,8 @@ holds() {  # manager, version's last field, what it did
 machines() {  # install_on or update_on, version's last field, time, manager...
   local manager
   for manager in "${@:4}"; do
-    on "$manager" "$3" "$1" "$manager" "$work/$manager" || { cat "$work/$manager.log" >&2; fail "$manager: $1 failed at release $2, $3"; }
+    on "$manager" "$3" "$1" "$manager" "$work/$manager" ||
+      { cat "$work/$manager.log" >&2; fail "$manager: $1 failed at release $2, $3"; }
     holds "$manager" "$2" "$1 at release $2, $3"
   done
 }
@@ -133,7 +135,8 @@ release 20 "$keys/k1.asc"
 readme_downloads "$work/user" "$k1"
 machines install_on 20 +0 "${managers[@]}"
 # A second apt machine, which stays at N until N+2 is half published.
-on apt-late +0 install_on apt "$work/apt-late" || { cat "$work/apt-late.log" >&2; fail "apt-late: install failed"; }
+on apt-late +0 install_on apt "$work/apt-late" ||
+  { cat "$work/apt-late.log" >&2; fail "apt-late: install failed"; }
 say "release N, signed by K1: installed as the README says"
 
 # N+1: K1 extended, K2 beside it; then, on a day past K1's first expiry, the machines go on.
@@ -143,7 +146,8 @@ k2=$(gpg --batch --with-colons --show-keys "$keys/k2.asc" | awk -F: '$1 == "fpr"
 cat "$keys/k1.asc" "$keys/k2.asc" >"$keys/both.asc"
 release 21 "$keys/both.asc"
 machines update_on 21 +7h "${managers[@]}"
-# (zypper takes no new key by itself: K1's extension is not in its keyring, rpm's database.)
+# (Not zypper: its keyring is rpm's database, which keeps K1's first copy and ignores the extended
+# one.)
 machines update_on 21 +370d apt dnf
 say "release N+1, signed by K1 extended and K2: taken, and apt and dnf still update after K1's" \
   "first expiry"
@@ -176,7 +180,8 @@ say "apt updates while N+2 is half published, either half"
 # zypper takes no new key by itself: the keyring package's path unit imports K2 into rpm's
 # database once N+1's keyring package has written it (here its service's command, run as systemd
 # would, in the root). The README gives the same command for a machine without systemd.
-read -r -a import < <(sed -n 's/^ExecStart=//p' "$work/zypper/usr/lib/systemd/system/addrpeek-release-keys.service")
+unit=$work/zypper/usr/lib/systemd/system/addrpeek-release-keys.service
+read -r -a import < <(sed -n 's/^ExecStart=//p' "$unit")
 [[ $(readme_block 'sudo rpmkeys --import') == "sudo ${import[0]##*/} ${import[*]:1}" ]] ||
   fail "the README's import command is not the path unit's: ${import[*]}"
 "${import[0]}" --root "$work/zypper" "${import[1]}" "$work/zypper${import[2]}" ||
@@ -185,9 +190,9 @@ machines update_on 22 +370d "${managers[@]}"
 say "release N+2, signed by K2 alone: taken by apt and dnf with no step by hand, by zypper after the" \
   "keyring package's path unit imported the key"
 
-# An older repository published again is refused by .ci/publish, and not installed where a mirror
-# serves it: apt ignores its older Release, zypper takes it but updates nothing, and dnf refuses
-# its metadata (K1 expired in its keyring).
+# An older repository published again is refused by .ci/publish, and where a mirror serves it no
+# machine goes back, whether its package manager ignores it (apt), takes it and updates nothing
+# or refuses it.
 if .ci/publish "$work/release-21" "$published" >"$work/publish.log" 2>&1 ||
   ! grep -q "not after the published one's" "$work/publish.log"; then
   fail ".ci/publish publishes an older release: $(cat "$work/publish.log")"

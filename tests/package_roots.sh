@@ -3,7 +3,8 @@
 # .ci/lib.sh. The caller sets REPO, where the repositories are published, and host and
 # architectures, this machine's Debian architecture and those apt takes; readme_downloads sets the
 # rest.
-# shellcheck shell=bash disable=SC2154,SC2034  # the caller's variables above; faketime is the callers'
+# (The caller's variables are used here, and faketime is the callers'.)
+# shellcheck shell=bash disable=SC2154,SC2034
 
 # The README's commands in a new folder, run as a user runs them: the key served at $REPO checked by
 # its fingerprint, the sums by the key, both keyring packages against the sums. Sets checked_key,

@@ -4,9 +4,10 @@
 # and the keyring package checked with the README's own commands, the keyring package installed,
 # then addrpeek from the repository it sets up. Then publishes a newer release at the same place
 # and upgrades as the README says: apt, dnf and zypper must each install it, the newer keyring
-# package with it, and then remove both again as the README says, leaving no key or source. Each must refuse
-# what the release key did not sign: apt a changed InRelease and a Release dated in the future;
-# dnf and zypper an unsigned RPM and one signed by another key, and dnf a changed repomd.xml.
+# package with it, and then remove both again as the README says, leaving no key or source. Each
+# must refuse what the release key did not sign: apt a changed InRelease and a Release dated in
+# the future; dnf and zypper an unsigned RPM and one signed by another key, and dnf a changed
+# repomd.xml.
 #
 #   tests/repositories_test.sh RELEASE_DIR NEWER_RELEASE_DIR FINGERPRINT PUBLISHED_DIR ATTACKER \
 #     CARRIER_KEY
@@ -140,8 +141,8 @@ publish_changed rpms_resigned ""
 refuses dnf 'is not signed' dnf_in "$work/dnf-2" install addrpeek
 publish_changed rpms_resigned "$attacker"
 refuses dnf 'GPG check FAILED\|not installed' dnf_in "$work/dnf-3" install addrpeek
-say "dnf installs, upgrades and removes addrpeek and its keyring package from repo/rpm, and refuses a changed repomd.xml, an unsigned" \
-  "RPM and one signed by another key"
+say "dnf installs, upgrades and removes addrpeek and its keyring package from repo/rpm, and" \
+  "refuses a changed repomd.xml, an unsigned RPM and one signed by another key"
 
 # zypper: the key into rpm's database, the keyring package, then addrpeek; zypper update brings
 # the newer release.
@@ -152,8 +153,8 @@ publish_changed rpms_resigned ""
 refuses zypper 'not signed\|Signature verification failed\|unsigned' zypper_in "$work/zypper-1" install addrpeek
 publish_changed rpms_resigned "$attacker"
 refuses zypper 'Signature verification failed\|NOKEY\|unknown key' zypper_in "$work/zypper-2" install addrpeek
-say "zypper installs, updates and removes addrpeek and its keyring package from repo/rpm, and refuses an unsigned RPM and one signed by" \
-  "another key"
+say "zypper installs, updates and removes addrpeek and its keyring package from repo/rpm, and" \
+  "refuses an unsigned RPM and one signed by another key"
 
 # apt: the keyring package, the lists, then addrpeek; apt upgrade brings the newer release. apt has
 # a root of its own and only its own configuration, as a stock system has.
@@ -181,5 +182,5 @@ future_release() {
 }
 publish_changed future_release
 refuses apt 'not valid yet' apt_in "$work/apt-2" update
-say "apt installs, upgrades and purges addrpeek and its keyring package from repo/deb, downloads every architecture, and refuses a changed" \
-  "InRelease and one dated in the future"
+say "apt installs, upgrades and purges addrpeek and its keyring package from repo/deb, downloads" \
+  "every architecture, and refuses a changed InRelease and one dated in the future"

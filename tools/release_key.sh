@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# The release key's life, a command for each step (CONTRIBUTING's release checklist says when).
+# The release key's life, a command for each step (CONTRIBUTING's "Signed releases" says when).
 # SECRET files are armored secret keys without a passphrase, as .ci/release takes them: keep them
 # outside the repository. Each command prints the fingerprints it leaves.
 #
-#   tools/release_key.sh make SECRET [PERIOD]    a new key that only signs, valid for PERIOD (default
-#                                                3y), into SECRET; it becomes the project's key
+#   tools/release_key.sh make SECRET [PERIOD]    a new key that only signs, valid for PERIOD
+#                                                (default 3y), into SECRET; it becomes the
+#                                                project's key
 #   tools/release_key.sh extend SECRET [PERIOD]  every key in SECRET valid for PERIOD (default 3y)
 #                                                from now, SECRET rewritten
 #   tools/release_key.sh successor SECRET NEXT   a new key into NEXT; release once with both
@@ -13,7 +14,8 @@
 #   tools/release_key.sh promote SECRET          SECRET's key becomes the project's key
 #
 # The project's key is its public half, committed as packaging/addrpeek-release-key.asc, and its
-# fingerprint on the README's FPR= line: make, promote, and extend of the project's key write both.
+# fingerprint on the README's FPR= line: make and promote write both; extend rewrites the committed
+# key when it extends the project's.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source .ci/lib.sh
@@ -38,6 +40,7 @@ new_key() {  # file, period
   local fpr
   fpr=$(key_gpg --status-fd 1 --quick-gen-key "addrpeek release key <addrpeek@users.noreply.invalid>" \
     rsa3072 sign "$2" | awk '$2 == "KEY_CREATED" { print $4 }')
+  [[ -n $fpr ]] || fail "gpg made no key"
   (umask 077 && key_gpg --armor --export-secret-keys "$fpr" >"$1")
 }
 # The committed public key and the README's fingerprint become the key of a file.
@@ -59,12 +62,12 @@ case $command in
   extend)
     key_gpg --import "$secret"
     project=$(fingerprints_of "$pinned" 2>/dev/null || true)
-    for fpr in $(fingerprints_of "$secret"); do
+    mapfile -t keys < <(fingerprints_of "$secret")
+    for fpr in "${keys[@]}"; do
       key_gpg --quick-set-expire "$fpr" "${3:-3y}"
       key_gpg --quick-set-expire "$fpr" "${3:-3y}" '*' 2>/dev/null || true  # its subkeys, if any
       [[ $fpr != "$project" ]] || key_gpg --armor --export "$fpr" >"$pinned"
     done
-    mapfile -t keys < <(fingerprints_of "$secret")
     (umask 077 && key_gpg --armor --export-secret-keys "${keys[@]}" >"$secret.new")
     mv "$secret.new" "$secret"
     ;;

@@ -96,6 +96,12 @@ build_facts() {  # build folder
   source "$1/release.sh"
 }
 
+# libfaketime, which moves the clock of a program and everything it starts (FAKETIME: "+7h", or
+# "2026-01-01 00:00:00" to stop it there). Loaded directly: the faketime command keeps shared
+# memory named by its process id, which it leaves behind at times, and then refuses to start when
+# a later one gets that id.
+faketime=/usr/lib/$(gcc -print-multiarch)/faketime/libfaketime.so.1
+
 # A private gpg home, its agent stopped when the script ends.
 gpg_homes=()
 private_gpg_home() {  # folder

@@ -154,6 +154,8 @@ if(WIN32)
     set(CPACK_SYSTEM_NAME win32)
   endif()
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+  include(${PROJECT_SOURCE_DIR}/cmake/WindowsInstaller.cmake)
+  addrpeek_windows_installer_files()
 else()
   # The Debian package takes all but the licence and the notices, which its copyright file holds,
   # and adds the files of the component `debian`, which only it installs.

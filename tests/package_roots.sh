@@ -3,7 +3,7 @@
 # .ci/lib.sh. The caller sets REPO, where the repositories are published, and host and
 # architectures, this machine's Debian architecture and those apt takes; readme_downloads sets the
 # rest.
-# (The caller's variables are used here, and faketime is the callers'.)
+# (The caller's variables are used here, and faketime is .ci/lib.sh's.)
 # shellcheck shell=bash disable=SC2154,SC2034
 
 # The README's commands in a new folder, run as a user runs them: the key served at $REPO checked by
@@ -21,9 +21,6 @@ readme_downloads() {  # folder, fingerprint
   checked_key=$1/addrpeek-release-key.asc keyring_deb=$1/$keyring_deb keyring_rpm=$1/$keyring_rpm
   [[ -s $keyring_deb && -s $keyring_rpm ]] || fail "the README's commands downloaded no keyring packages"
 }
-
-# libfaketime, which moves the clock of a package manager and everything it starts.
-faketime=/usr/lib/$(gcc -print-multiarch)/faketime/libfaketime.so.1
 
 installed_version() {  # root[, package]: the version rpm or dpkg says is installed there
   local package=${2:-addrpeek}

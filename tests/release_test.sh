@@ -54,8 +54,8 @@ new_key expired-now $((epoch - 86400)) ed25519 seconds=90000 >/dev/null
 new_key expiring $((epoch - 86400)) ed25519 seconds=$(($(date +%s) + 30 * 86400 - (epoch - 86400))) >/dev/null
 new_key revoked 1577836800 ed25519 never >/dev/null
 new_key new "" ed25519 never >/dev/null
-certificate() {  # name, time the certificate is made (for faketime), days valid
-  faketime -f "$2" openssl req -x509 -newkey rsa:3072 -nodes -days "$3" -subj "/CN=addrpeek $1" \
+certificate() {  # name, time the certificate is made (FAKETIME), days valid
+  FAKETIME=$2 LD_PRELOAD=$faketime openssl req -x509 -newkey rsa:3072 -nodes -days "$3" -subj "/CN=addrpeek $1" \
     -addext extendedKeyUsage=codeSigning -addext keyUsage=digitalSignature \
     -keyout "$keys/$1.key" -out "$keys/$1.crt" 2>/dev/null
   openssl pkcs12 -export -passout pass: -inkey "$keys/$1.key" -in "$keys/$1.crt" -out "$keys/$1.p12"

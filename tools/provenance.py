@@ -21,6 +21,7 @@
 Only Python's standard library and dpkg are used.
 """
 import argparse
+import glob
 import hashlib
 import json
 import os
@@ -46,7 +47,9 @@ DRIVER_PROGRAMS = ("cc1", "cc1plus", "as", "ld", "collect2")
 # What the release itself runs to pack, sign and publish. (Not Python, which writes the ZIPs: the
 # one a user finds first need not come from a package, and so two users would name two.)
 RELEASE_PROGRAMS = ("cpack", "rpmbuild", "rpmsign", "gpg", "osslsigncode", "tar", "gzip", "groff",
-                    "apt-ftparchive", "createrepo_c", "dpkg-deb")
+                    "apt-ftparchive", "createrepo_c", "dpkg-deb", "wixl", "msibuild")
+# And libfaketime, under which wixl runs at the release's time.
+RELEASE_LIBRARIES = ("/usr/lib/*/faketime/libfaketime.so.1",)
 
 
 def sha256(path):
@@ -92,6 +95,8 @@ def toolchain_files(builds):
         found = shutil.which(program)
         if found:
             paths.add(found)
+    for library in RELEASE_LIBRARIES:
+        paths.update(glob.glob(library))
     return sorted({os.path.realpath(path) for path in paths if os.path.exists(path)})
 
 

@@ -84,11 +84,14 @@ refused "is not an http, https or file address" ADDRPEEK_TEST_KEYS=1 ADDRPEEK_SI
 refused "is not an http, https or file address" ADDRPEEK_TEST_KEYS=1 ADDRPEEK_SIGNING_KEY="$keys/release.asc" \
   ADDRPEEK_REPOSITORY_URL='https://example.org/a b'
 
+refused "is not an http or https address" ADDRPEEK_DOWNLOAD_URL='file:///downloads'
+refused "must include windows-x86 and windows-x64" ADDRPEEK_DOWNLOAD_URL=https://example.org/addrpeek \
+  ADDRPEEK_RELEASE_TARGETS='x86_64 windows-x64'
 refused "certificate expired on" ADDRPEEK_CODESIGN_KEY="$keys/codesign-expired.p12"
 refused "certificate is not valid before" ADDRPEEK_CODESIGN_KEY="$keys/codesign-new.p12"
 [[ ! -e $work/refused ]] || fail "a refused release left $work/refused"
-say "expired, expiring, revoked, new and foreign keys, certificates out of date, a future time and a" \
-  "repository address that would change the sources are refused"
+say "expired, expiring, revoked, new and foreign keys, certificates out of date, a future time, a" \
+  "repository address that would change the sources and manifests that cannot be made are refused"
 
 # A time-stamping authority on 127.0.0.1: openssl ts behind a few lines of HTTP.
 openssl req -x509 -newkey rsa:3072 -nodes -days 3650 -subj '/CN=addrpeek test TSA' \
@@ -101,7 +104,8 @@ dist=$PWD/build/dist
 release_environment=(ADDRPEEK_TEST_KEYS=1 ADDRPEEK_SIGNING_KEY="$keys/release.asc"
   ADDRPEEK_CODESIGN_KEY="$keys/codesign.p12" ADDRPEEK_REPOSITORY_URL="file://$work/published"
   ADDRPEEK_TIMESTAMP_URL="http://127.0.0.1:$(cat "$work/tsa.port")")
-env "${release_environment[@]}" .ci/release "$dist" >"$work/release.log" 2>&1 ||
+downloads=https://example.org/addrpeek/downloads
+env "${release_environment[@]}" ADDRPEEK_DOWNLOAD_URL=$downloads/ .ci/release "$dist" >"$work/release.log" 2>&1 ||
   { cat "$work/release.log" >&2; fail "the release failed"; }
 say "released ($SECONDS s)"
 
@@ -109,7 +113,9 @@ build_facts build/dist-x86_64
 version=$ADDRPEEK_VERSION
 # Every artifact, by name, and nothing else; each package and bill of materials in SHA256SUMS.
 summed=("addrpeek-$version.tar.gz" "addrpeek-$version.provenance.json")
-for bits in 32 64; do summed+=("addrpeek-$version-win$bits.zip" "addrpeek-$version-win$bits.cdx.json"); done
+for bits in 32 64; do
+  summed+=("addrpeek-$version-win$bits.zip" "addrpeek-$version-win$bits.msi" "addrpeek-$version-win$bits.cdx.json")
+done
 for target in "${linux_targets[@]}"; do
   build_facts "build/dist-$target"
   summed+=("addrpeek_${version}_$ADDRPEEK_DEB_ARCHITECTURE.deb"
@@ -121,7 +127,8 @@ held=$(find "$dist" -mindepth 1 -maxdepth 1 -printf '%f\n' | sort)
 # The keyring packages are made from the release key, not the sources: in SHA256SUMS, not in the
 # provenance statement.
 keyrings=("addrpeek-archive-keyring_${version}_all.deb" "addrpeek-release-$version-1.noarch.rpm")
-[[ $held == "$(listed SHA256SUMS SHA256SUMS.asc addrpeek-release-key.asc repo "${summed[@]}" "${keyrings[@]}")" ]] ||
+[[ $held == "$(listed SHA256SUMS SHA256SUMS.asc addrpeek-release-key.asc repo winget scoop "${summed[@]}" \
+  "${keyrings[@]}")" ]] ||
   fail "the release holds $held"
 [[ $(cut -d ' ' -f 3 "$dist/SHA256SUMS" | sort) == "$(listed "${summed[@]}" "${keyrings[@]}")" ]] ||
   fail "SHA256SUMS does not list exactly the packages, keyring packages and bills of materials"
@@ -209,7 +216,17 @@ for bits in 32 64; do
   ! verify_exe "$work/changed.exe" "$(date +%s)" || fail "osslsigncode accepts a changed program"
   cmp -s "$exe" "build/dist-windows-x$((bits == 64 ? 64 : 86))/addrpeek.exe" ||
     fail "build/dist-windows-* does not hold the program of the win$bits ZIP"
+  msi=$dist/addrpeek-$version-win$bits.msi
+  verify_exe "$msi" "$(date +%s)" || { cat "$work/verify.log" >&2; fail "osslsigncode refuses $msi"; }
+  verify_exe "$msi" "$past_certificate" || fail "$msi does not verify past its certificate's end"
 done
+# A byte changed in the middle of the package, inside its compressed files: the digest that the
+# signature states is not the package's.
+cp "$msi" "$work/changed.msi"
+flip_byte "$work/changed.msi" $(($(stat -c %s "$msi") / 2))
+if verify_exe "$work/changed.msi" "$(date +%s)" || ! grep -q MISMATCH "$work/verify.log"; then
+  fail "osslsigncode does not refuse a changed MSI for its digest: $(cat "$work/verify.log")"
+fi
 osslsigncode remove-signature -in "$exe" -out "$work/bare.exe" >/dev/null
 osslsigncode sign -pkcs12 "$keys/codesign.p12" -pass '' -h sha256 -in "$work/bare.exe" \
   -out "$work/untimestamped.exe" >/dev/null
@@ -348,6 +365,32 @@ for notices in "$work"/deb-*/usr/share/doc/addrpeek/copyright "$work"/anywhere-*
   "$work"/win*/THIRD-PARTY-NOTICES; do
   if grep -q "GCC RUNTIME LIBRARY EXCEPTION" "$notices"; then fail "$notices carries GCC's notice"; fi
 done
+# The winget and Scoop manifests that the release wrote and checked (tools/package_manifests.py),
+# checked again here, and a copy with one fault, each refused for it: a field that a format
+# requires, the schema line, an address of no file of the release, a hash or a code not the file's.
+manifests_check() {  # release folder
+  python3 tools/package_manifests.py check "$1" --url "$downloads" 2>"$work/manifests.log"
+}
+manifests_check "$dist" || fail "the manifests do not describe the release: $(cat "$work/manifests.log")"
+winget=winget/Addrpeek.Addrpeek
+while IFS='|' read -r file change fault; do
+  rm -rf "$work/manifests" && mkdir "$work/manifests"
+  cp -R "$dist"/*.msi "$dist"/*.zip "$dist/winget" "$dist/scoop" "$work/manifests/"
+  sed -i "$change" "$work/manifests/$file"
+  if manifests_check "$work/manifests" || ! grep -qF "$fault" "$work/manifests.log"; then
+    fail "the manifests' check does not refuse '$change' in $file for '$fault': $(cat "$work/manifests.log")"
+  fi
+done <<EOF
+$winget.locale.en-US.yaml|/^License:/d|lacks License
+$winget.yaml|1s/^# //|does not start by naming its schema
+$winget.installer.yaml|s/-win32\.msi/-win32.exe/|is not $downloads/<a file of the release>
+$winget.installer.yaml|0,/InstallerSha256: '[0-9A-F]/s//InstallerSha256: 'G/|InstallerSha256 is not the SHA-256
+$winget.installer.yaml|0,/UpgradeCode: '{[0-9A-F]/s//UpgradeCode: '{G/|are not those of
+scoop/addrpeek.json|0,/"hash": "[0-9a-f]/s//"hash": "x/|hash is not the SHA-256
+scoop/addrpeek.json|s/-\$version-win64/-1.0.0.0-win64/|autoupdate's address
+EOF
+say "the winget and Scoop manifests describe the release, and a fault in them is refused ($SECONDS s)"
+
 DESTDIR=$work/prefix cmake --install build/dist-x86_64 --prefix /opt/addrpeek >/dev/null
 [[ $(cd "$work/prefix/opt/addrpeek" && find . -type f | sort) == "$(printf './%s\n' "${installed_files[@]}" | sort)" ]] ||
   fail "cmake --install installs $(cd "$work/prefix" && find . -type f)"
@@ -381,6 +424,16 @@ sed -i 's/^\(project(addrpeek VERSION [0-9.]*\)\.[0-9]*/\1.9/' "$newer/CMakeList
 (cd "$newer" && env "${release_environment[@]}" ADDRPEEK_RELEASE_TARGETS=x86_64 \
   SOURCE_DATE_EPOCH=$((epoch + 3600)) .ci/release >"$work/newer.log" 2>&1) ||
   { cat "$work/newer.log" >&2; fail "the newer release failed"; }
+# The same newer sources released for the Windows targets alone, signed: the MSIs that the Wine
+# stage installs over this release's (tests/msi_test.sh), kept in build/dist-newer.
+newer_windows=$PWD/build/dist-newer
+(cd "$newer" && env "${release_environment[@]}" ADDRPEEK_RELEASE_TARGETS='windows-x86 windows-x64' \
+  SOURCE_DATE_EPOCH=$((epoch + 3600)) .ci/release "$newer_windows" >"$work/newer-windows.log" 2>&1) ||
+  { cat "$work/newer-windows.log" >&2; fail "the newer release of the Windows targets alone failed"; }
+newer_version=${version%.*}.9
+[[ $(cut -d ' ' -f 3 "$newer_windows/SHA256SUMS" | sort) == "$(listed "addrpeek-$newer_version.tar.gz" \
+  "addrpeek-$newer_version.provenance.json" "addrpeek-$newer_version"-win{32,64}.{zip,msi,cdx.json})" ]] ||
+  fail "the release of the Windows targets alone holds $(cat "$newer_windows/SHA256SUMS")"
 tests/repositories_test.sh "$dist" "$newer/build/dist" "$fpr" "$work/published" "$attacker_fpr" \
   "$keys/carrier.asc"
 

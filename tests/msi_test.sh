@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# Installs, upgrades and removes the release's Windows Installer packages under Wine as a Windows
+# user meets them. For each MSI, in a fresh 64-bit prefix (the 32-bit program as 64-bit Windows
+# runs it), side by side:
+#   1. msiexec /i … /qn installs it, with status 0;
+#   2. a new console finds addrpeek through the system PATH, and it prints the sample's address;
+#   3. the newer release's MSI replaces it: one PATH entry, one Apps & Features entry, the newer
+#      program;
+#   4. the older MSI again is refused, and the newer one stays;
+#   5. msiexec /x leaves no file, folder, PATH entry or Apps & Features entry.
+#
+#   tests/msi_test.sh RELEASE_DIR NEWER_RELEASE_DIR
+#
+# The newer release is of the same sources with only the fourth field of the version raised
+# (tests/release_test.sh makes both).
+# Wine's msiexec, removing a PATH entry, leaves its separator behind (";;" once the newer one is
+# appended), and Wine's cmd stops searching the PATH at an empty entry, where Windows' skips it. So
+# only the first install's console runs addrpeek through the PATH here; after the upgrade the
+# program is run where it is installed, and the PATH is read from the registry.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source .ci/lib.sh
+(($# == 2)) || fail "usage: tests/msi_test.sh RELEASE_DIR NEWER_RELEASE_DIR"
+wine=/usr/lib/wine/wine64
+server=/usr/lib/wine/wineserver64
+work=$(mktemp -d)
+# shellcheck disable=SC2317  # run by the trap
+stop() {
+  local prefix
+  for prefix in "$work"/prefix-*; do WINEPREFIX=$prefix "$server" -k 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap stop EXIT
+export WINEDEBUG=-all WINEARCH=win64
+
+# The one MSI of each kind in a release folder, and the version its name carries.
+msi_of() {  # release folder, win32 or win64
+  local found=("$1"/addrpeek-*-"$2".msi)
+  [[ -f ${found[0]} && ${#found[@]} == 1 ]] || fail "$1 holds no one addrpeek-*-$2.msi"
+  echo "${found[0]}"
+}
+version_of() { local name=${1##*/addrpeek-}; echo "${name%-win*}"; }
+# The version that Windows Installer and Apps & Features give it.
+product_version() { msiinfo export "$1" Property | tr -d '\r' | sed -n 's/^ProductVersion\t//p'; }
+msiexec() { "$wine" msiexec "$@" /qn >/dev/null 2>&1; }
+
+# Wine's reg query of a key and all below it, without the line ends' carriage returns; nothing
+# where the key is not there.
+registry() {  # key
+  "$wine" reg query "$1" /s 2>/dev/null | tr -d '\r' || true
+}
+environment_key='HKLM\System\CurrentControlSet\Control\Session Manager\Environment'
+# The entries of the system PATH that name the folder.
+path_entries() {  # folder, as Windows writes it
+  registry "$environment_key" | sed -n 's/^ *PATH *REG_[A-Z_]*SZ *//p' | tr ';' '\n' |
+    grep -ixcF -e "$1" -e "$1\\" || true
+}
+# The Apps & Features entries named Addrpeek, each as its version, in the system's view of 64-bit
+# programs and of 32-bit ones.
+uninstall_entries() {
+  local view
+  for view in 'HKLM\Software\Microsoft' 'HKLM\Software\Wow6432Node\Microsoft'; do
+    registry "$view\\Windows\\CurrentVersion\\Uninstall" | awk '
+      /^HKEY/ { if (name == "Addrpeek") print version; name = version = "" }
+      $1 == "DisplayName" { name = $3 }
+      $1 == "DisplayVersion" { version = $3 }
+      END { if (name == "Addrpeek") print version }'
+  done
+}
+
+one_package() {  # win32 or win64
+  local kind=$1 old new new_version folder windows_folder got program_files="Program Files"
+  old=$(msi_of "$release" "$kind")
+  new=$(msi_of "$newer_release" "$kind")
+  new_version=$(version_of "$new")
+  export WINEPREFIX=$work/prefix-$kind
+  tests/wine_start.sh 180 "$wine" "$server" >/dev/null || fail "$kind: Wine did not start"
+  [[ $kind != win32 ]] || program_files="Program Files (x86)"
+  folder=$WINEPREFIX/drive_c/$program_files/addrpeek
+  windows_folder="C:\\$program_files\\addrpeek"
+
+  msiexec /i "$old" || fail "$kind: msiexec /i ${old##*/} failed"
+  got=$("$wine" cmd /c addrpeek "Z:${sample//\//\\}" 16 2>&1) ||
+    fail "$kind: a new console does not run addrpeek from the PATH: $got"
+  [[ $got == "$sample_address" ]] || fail "$kind: addrpeek printed '$got', not $sample_address"
+  [[ $(path_entries "$windows_folder") == 1 && $(uninstall_entries) == "$(product_version "$old")" ]] ||
+    fail "$kind: after the install, PATH names $windows_folder $(path_entries "$windows_folder") times;" \
+      "Apps & Features has '$(uninstall_entries)'"
+
+  msiexec /i "$new" || fail "$kind: the newer ${new##*/} did not install over ${old##*/}"
+  shows_version "$new_version" "$wine" "$windows_folder\\addrpeek.exe"
+  [[ $(path_entries "$windows_folder") == 1 && $(uninstall_entries) == "$(product_version "$new")" ]] ||
+    fail "$kind: after the upgrade, PATH names $windows_folder $(path_entries "$windows_folder") times;" \
+      "Apps & Features has '$(uninstall_entries)'"
+
+  ! msiexec /i "$old" /l "Z:${work//\//\\}\\msiexec-$kind.log" ||
+    fail "$kind: the older ${old##*/} installed over the newer one"
+  grep -q "WIX_DOWNGRADE_DETECTED = {" "$work/msiexec-$kind.log" ||
+    fail "$kind: the older ${old##*/} was refused, but not for the newer one: $(cat "$work/msiexec-$kind.log")"
+  shows_version "$new_version" "$wine" "$windows_folder\\addrpeek.exe"
+  [[ $(uninstall_entries) == "$(product_version "$new")" ]] ||
+    fail "$kind: after the refused downgrade, Apps & Features has '$(uninstall_entries)'"
+
+  msiexec /x "$new" || fail "$kind: msiexec /x ${new##*/} failed"
+  [[ ! -e $folder && $(path_entries "$windows_folder") == 0 && -z $(uninstall_entries) ]] ||
+    fail "$kind: msiexec /x leaves $(find "$folder" 2>/dev/null | head -n 3) PATH entries:" \
+      "$(path_entries "$windows_folder"), Apps & Features: '$(uninstall_entries)'"
+  say "$kind: ${old##*/} installs, runs from the PATH, gives way to $new_version, refuses to" \
+    "replace it, and is removed without a trace"
+}
+
+release=$(realpath "$1")
+newer_release=$(realpath "$2")
+pids=()
+for kind in win32 win64; do
+  one_package "$kind" >"$work/$kind.log" 2>&1 &
+  pids+=($!)
+done
+status=0
+for at in 0 1; do
+  wait "${pids[$at]}" || status=1
+done
+cat "$work"/win*.log
+exit $status

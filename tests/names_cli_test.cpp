@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -148,6 +149,12 @@ TEST_F(CliNames, System32AndSysWow64AreTheFoldersNamed) {
   EXPECT_EQ(result.out, is_32_bit_program ? kAddressText : NoFile(in_sysnative));
 }
 
+// `path` with its drive letter in lower case, which Windows takes as the same drive.
+std::string LowerCaseDrive(std::string path) {
+  path[0] = static_cast<char>(tolower(static_cast<unsigned char>(path[0])));
+  return path;
+}
+
 TEST_F(CliNames, WindowsKeepsItsOwnRulesForNames) {
   if (!IsWindowsTool()) GTEST_SKIP() << "these are the rules of Windows names";
   const std::string mac = dir_.Write("mac.bin", AddressFile(kAddress));
@@ -164,6 +171,9 @@ TEST_F(CliNames, WindowsKeepsItsOwnRulesForNames) {
       {"backslashes", WindowsPath(mac), kAddressText},
       {"dot folders", WindowsPath(dir_.path() + "/./日本/../mac.bin"), kAddressText},
       {"extended-length form", R"(\\?\)" + WindowsPath(mac), kAddressText},
+      {"a lower-case drive letter", LowerCaseDrive(WindowsPath(mac)), kAddressText},
+      {"a network name of no server", R"(\\nohost\share\mac.bin)",
+       NoFile(R"(\\nohost\share\mac.bin)")},
       {"a device", "NUL", TooHigh("16")},
   };
   for (const Case& c : cases) {

@@ -282,7 +282,7 @@ assert {"name": f"addrpeek-{version}.tar.gz",
         "digest": {"sha256": listed[f"addrpeek-{version}.tar.gz"]}} in dependencies
 names = {d["name"] for d in dependencies}
 assert {"g++-12", "musl-dev", "mingw-w64-i686-dev", "binutils-x86-64-linux-gnu", "cmake",
-        "rpm", "osslsigncode", "gpg"} <= names, names
+        "rpm", "osslsigncode", "gpg", "wixl", "msitools", "libfaketime"} <= names, names
 PYTHON
 describes() {  # bill of materials, program, component name, version
   python3 - "$@" "$epoch" <<'PYTHON' || fail "$1 does not describe $2"

@@ -32,11 +32,13 @@ endfunction()
 
 function(addrpeek_windows_installer_files)
   if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(_system win64)
     set(ADDRPEEK_MSI_ARCHITECTURE x64)
     set(ADDRPEEK_MSI_PLATFORM x64)
     set(ADDRPEEK_MSI_PROGRAM_FILES ProgramFiles64Folder)
     set(ADDRPEEK_MSI_WIN64 yes)
   else()
+    set(_system win32)
     set(ADDRPEEK_MSI_ARCHITECTURE x86)
     set(ADDRPEEK_MSI_PLATFORM Intel)
     set(ADDRPEEK_MSI_PROGRAM_FILES ProgramFilesFolder)
@@ -50,13 +52,13 @@ function(addrpeek_windows_installer_files)
   string(UUID ADDRPEEK_MSI_COMPONENT_CODE NAMESPACE ${_namespace}
     NAME "component ${ADDRPEEK_MSI_ARCHITECTURE}" TYPE SHA1 UPPER)
   addrpeek_msi_version(ADDRPEEK_MSI_VERSION)
-  set(ADDRPEEK_MSI_BOM "addrpeek-${PROJECT_VERSION}-${CPACK_SYSTEM_NAME}.cdx.json")
+  set(ADDRPEEK_MSI_BOM "addrpeek-${PROJECT_VERSION}-${_system}.cdx.json")
   configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/addrpeek.wxs.in
     ${PROJECT_BINARY_DIR}/addrpeek.wxs @ONLY)
   file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/release.sh CONTENT
 "ADDRPEEK_VERSION=${PROJECT_VERSION}
 ADDRPEEK_RELEASE_EPOCH=${ADDRPEEK_RELEASE_EPOCH}
-ADDRPEEK_ARTIFACT=addrpeek-${PROJECT_VERSION}-${CPACK_SYSTEM_NAME}
+ADDRPEEK_ARTIFACT=addrpeek-${PROJECT_VERSION}-${_system}
 ADDRPEEK_MSI_PLATFORM=${ADDRPEEK_MSI_PLATFORM}
 ADDRPEEK_MSI_SUMMARY=(Addrpeek \"${CPACK_PACKAGE_VENDOR}\" \"${ADDRPEEK_MSI_PLATFORM};1033\" \"{${_package_code}}\")
 ")

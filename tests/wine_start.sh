@@ -6,6 +6,7 @@
 #
 #   tests/wine_start.sh SECONDS WINE WINESERVER
 set -uo pipefail
+: "${WINEPREFIX:?names the prefix to make}"
 seconds=$1
 wine=$2
 server=$3

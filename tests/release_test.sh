@@ -284,6 +284,10 @@ names = {d["name"] for d in dependencies}
 assert {"g++-12", "musl-dev", "mingw-w64-i686-dev", "binutils-x86-64-linux-gnu", "cmake",
         "rpm", "osslsigncode", "gpg", "wixl", "msitools", "libfaketime"} <= names, names
 PYTHON
+# The source tarball holds the files git tracks here, under addrpeek-VERSION/, and nothing else.
+[[ $(tar -tzf "$dist/addrpeek-$version.tar.gz" | sed -n "s|^addrpeek-$version/||p" | grep -v -e '/$' -e '^$' |
+  sort) == "$(git ls-files | sort)" ]] ||
+  fail "the source tarball does not hold exactly the files git tracks"
 describes() {  # bill of materials, program, component name, version
   python3 - "$@" "$epoch" <<'PYTHON' || fail "$1 does not describe $2"
 import hashlib, json, sys, time
@@ -330,7 +334,9 @@ for target in "${linux_targets[@]}"; do
   [[ $(dpkg-deb -f "$deb" Architecture Section Depends Built-Using) == "Architecture: $ADDRPEEK_DEB_ARCHITECTURE"$'\n'"Section: utils"$'\n'"Built-Using: musl (= $musl_version)" ]] ||
     fail "$deb's fields: $(dpkg-deb -f "$deb" Architecture Section Depends Built-Using)"
   dpkg-deb -x "$deb" "$work/deb-$target"
-  [[ -e $work/deb-$target/usr/share/man/man1/addrpeek.1.gz ]] || fail "no manual page in $deb"
+  man_text=$(MANWIDTH=80 man -l "$work/deb-$target/usr/share/man/man1/addrpeek.1.gz" 2>&1) || true
+  [[ $(tr -s ' ' <<<"$man_text") == *'addrpeek - print the MAC address'* ]] ||
+    fail "man shows no manual page of $deb: $man_text"
   shows_version "$version" "${ADDRPEEK_EMULATOR[@]}" "$work/deb-$target/usr/bin/addrpeek"
   grep -q "^Comment: The linker put code of musl $musl_version (from the Debian package ${musl%%:*})" \
     "$work/deb-$target/usr/share/doc/addrpeek/copyright" || fail "$deb's copyright does not name musl"

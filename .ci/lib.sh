@@ -88,12 +88,17 @@ preset_of() {  # target
 installed_files=(bin/addrpeek share/doc/addrpeek/LICENSE share/doc/addrpeek/README.md
   share/doc/addrpeek/THIRD-PARTY-NOTICES share/man/man1/addrpeek.1.gz)
 
-# The facts a Linux build wrote for the release and its checks (release.sh): the version, the
-# release's time, the package architectures, the emulator of its programs and its objcopy.
+# The facts a build wrote for the release and its checks (release.sh), each set afresh here: the
+# version, the release's time; of a Linux build (cmake/Packaging.cmake) the package architectures,
+# the emulator of its programs and its objcopy; of a Windows build (cmake/WindowsInstaller.cmake)
+# the name of its artifacts, wixl's architecture and the MSI's summary.
 build_facts() {  # build folder
-  ADDRPEEK_EMULATOR=()
+  ADDRPEEK_VERSION="" ADDRPEEK_RELEASE_EPOCH="" ADDRPEEK_RPM_ARCHITECTURE="" ADDRPEEK_DEB_ARCHITECTURE=""
+  ADDRPEEK_EMULATOR=() ADDRPEEK_OBJCOPY=""
+  ADDRPEEK_ARTIFACT="" ADDRPEEK_MSI_PLATFORM="" ADDRPEEK_MSI_SUMMARY=()
   # shellcheck source=/dev/null
   source "$1/release.sh"
+  [[ -n $ADDRPEEK_VERSION ]] || fail "$1/release.sh names no version"
 }
 
 # libfaketime, which moves the clock of a program and everything it starts (FAKETIME: "+7h", or
@@ -101,6 +106,16 @@ build_facts() {  # build folder
 # memory named by its process id, which it leaves behind at times, and then refuses to start when
 # a later one gets that id.
 faketime=/usr/lib/$(gcc -print-multiarch)/faketime/libfaketime.so.1
+
+# The fingerprint of each primary key, public or secret, in gpg's --with-colons listing on standard
+# input (not those of its subkeys).
+primary_fingerprints() {
+  awk -F: '$1 == "pub" || $1 == "sec" { p = 1 } $1 == "fpr" && p { print $10; p = 0 }'
+}
+# The fingerprint of the first primary key in a key file.
+key_file_fingerprint() {  # file[, gpg arguments...]
+  gpg "${@:2}" --batch --with-colons --show-keys "$1" | primary_fingerprints | sed -n 1p
+}
 
 # A private gpg home, its agent stopped when the script ends.
 gpg_homes=()

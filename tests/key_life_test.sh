@@ -62,8 +62,7 @@ copy_sources "$sources"
 keys=$work/keys
 mkdir -m 700 "$keys"
 key() { "$sources/tools/release_key.sh" "$@" >/dev/null; }
-project_key() { gpg --batch --with-colons --show-keys "$sources/packaging/addrpeek-release-key.asc" |
-  awk -F: '$1 == "fpr" { print $10; exit }'; }
+project_key() { key_file_fingerprint "$sources/packaging/addrpeek-release-key.asc"; }
 
 # A release of the copy, its version's last field raised to the given one, at this moment, with
 # the published repositories' release beside it in its own, then published (.ci/publish).
@@ -142,7 +141,7 @@ say "release N, signed by K1: installed as the README says"
 # N+1: K1 extended, K2 beside it; then, on a day past K1's first expiry, the machines go on.
 key extend "$keys/k1.asc" 2y
 key successor "$keys/k1.asc" "$keys/k2.asc"
-k2=$(gpg --batch --with-colons --show-keys "$keys/k2.asc" | awk -F: '$1 == "fpr" { print $10; exit }')
+k2=$(key_file_fingerprint "$keys/k2.asc")
 cat "$keys/k1.asc" "$keys/k2.asc" >"$keys/both.asc"
 release 21 "$keys/both.asc"
 machines update_on 21 +7h "${managers[@]}"

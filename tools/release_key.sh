@@ -31,8 +31,7 @@ key_gpg() {
 
 # The primary fingerprints of a key file, public or secret.
 fingerprints_of() {  # file
-  gpg --homedir "$home/gnupg" --batch --with-colons --show-keys "$1" |
-    awk -F: '$1 == "pub" || $1 == "sec" { p = 1 } $1 == "fpr" && p { print $10; p = 0 }'
+  gpg --homedir "$home/gnupg" --batch --with-colons --show-keys "$1" | primary_fingerprints
 }
 # A new key that signs and nothing else, its secret half written to a file no one else may read.
 new_key() {  # file, period

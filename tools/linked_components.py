@@ -129,8 +129,9 @@ def scan(map_path, out_dir, strict, debian_copyright):
             continue
         if package not in components:
             facts = facts_of[package]
-            entry = next((known[pattern] for pattern in known
-                          if fnmatch.fnmatchcase(facts["package"], pattern)), None)
+            entry = next((known[patterns] for patterns in known
+                          if any(fnmatch.fnmatchcase(facts["package"], pattern)
+                                 for pattern in patterns.split())), None)
             if entry is None:
                 unknown.append(f"{path}: from the package {package}, which "
                                f"packaging/linked_components.json does not list")

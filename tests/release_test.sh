@@ -28,7 +28,7 @@ export LC_ALL=C
 work=$(mktemp -d)
 trap 'stop_gpg_agents; [[ -z ${tsa:-} ]] || kill "$tsa"
   [[ -z ${rebuilding:-} ]] || kill -- -"$rebuilding" 2>/dev/null || true
-  rm -rf "$work"' EXIT
+  rm -rf "$work" "${tmpfs:-}"' EXIT
 
 # Keys of this test's own, thrown away with it: OpenPGP keys made at chosen times (the release
 # key on 2020-01-01, before any release) and exported one by one, and certificates.
@@ -404,8 +404,9 @@ say "packages install, work and remove cleanly, with their notices and bills of 
 
 # The release made again as a rebuilder would, from its provenance statement and source tarball
 # alone (.ci/rebuild, run from the unpacked tarball: no git checkout), unsigned, by an
-# unprivileged user in a folder whose name has a space, with umask 077 and another time zone and
-# locale: every subject the same, signatures aside. The rebuild's own source tarball and
+# unprivileged user in a folder whose name has a space, with umask 077, another time zone and
+# locale, and its scratch folders (TMPDIR) on tmpfs where this release's lie on the checkout's file
+# system: every subject the same, signatures aside. The rebuild's own source tarball and
 # statement are made from the unpacked files, with no git checkout. It runs in a session of its
 # own beside the newer release and the repositories' checks below, and is waited for after them.
 again="$work/another place"
@@ -414,9 +415,13 @@ find "$dist" -maxdepth 1 -type f -exec cp {} "$again/release/" \;
 tar -xzf "$dist/addrpeek-$version.tar.gz" -C "$again"
 chmod 755 "$work"
 chown -R nobody: "$again"
+tmpfs=$(mktemp -d -p /dev/shm)
+chown nobody: "$tmpfs"
+[[ $(stat -f -c %T "$tmpfs") != "$(stat -f -c %T "${TMPDIR:-/tmp}")" ]] ||
+  fail "the rebuild's scratch folders would lie on this release's file system"
 # shellcheck disable=SC2016  # the inner shell expands its own $1 and $2
-setsid setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME="$again" TZ=Pacific/Kiritimati \
-  LANG=C.UTF-8 LC_ALL=C.UTF-8 bash -c 'umask 077 && cd "$1/addrpeek-$2" &&
+setsid setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME="$again" TMPDIR="$tmpfs" \
+  TZ=Pacific/Kiritimati LANG=C.UTF-8 LC_ALL=C.UTF-8 bash -c 'umask 077 && cd "$1/addrpeek-$2" &&
     .ci/rebuild "$1/release/addrpeek-$2.provenance.json" "$1/rebuilt"' - "$again" "$version" \
   >"$work/rebuild.log" 2>&1 &
 rebuilding=$!
@@ -431,15 +436,26 @@ sed -i 's/^\(project(addrpeek VERSION [0-9.]*\)\.[0-9]*/\1.9/' "$newer/CMakeList
   SOURCE_DATE_EPOCH=$((epoch + 3600)) .ci/release >"$work/newer.log" 2>&1) ||
   { cat "$work/newer.log" >&2; fail "the newer release failed"; }
 # The same newer sources released for the Windows targets alone, signed: the MSIs that the Wine
-# stage installs over this release's (tests/msi_test.sh), kept in build/dist-newer.
+# stage installs over this release's (tests/msi_test.sh), kept in build/dist-newer. Then made again
+# with another time zone and umask and its scratch folders on tmpfs: the same bytes, the
+# signatures included. (Without timestamps: the time-stamping server answers afresh each time.)
 newer_windows=$PWD/build/dist-newer
-(cd "$newer" && env "${release_environment[@]}" ADDRPEEK_RELEASE_TARGETS='windows-x86 windows-x64' \
-  SOURCE_DATE_EPOCH=$((epoch + 3600)) .ci/release "$newer_windows" >"$work/newer-windows.log" 2>&1) ||
-  { cat "$work/newer-windows.log" >&2; fail "the newer release of the Windows targets alone failed"; }
+windows_release() {  # folder, environment...
+  # shellcheck disable=SC2016  # the inner shell expands its own $1
+  (cd "$newer" && env "${release_environment[@]/#ADDRPEEK_TIMESTAMP_URL=*/ADDRPEEK_TIMESTAMP_URL=}" \
+    ADDRPEEK_RELEASE_TARGETS='windows-x86 windows-x64' SOURCE_DATE_EPOCH=$((epoch + 3600)) "${@:2}" \
+    bash -c 'umask "${UMASK:-022}" && .ci/release "$1"' - "$1" >"$work/newer-windows.log" 2>&1) ||
+    { cat "$work/newer-windows.log" >&2; fail "the newer release of the Windows targets alone failed"; }
+}
+windows_release "$newer_windows"
+windows_release "$work/newer-windows-again" TZ=America/Caracas UMASK=077 TMPDIR="$tmpfs"
 newer_version=${version%.*}.9
 [[ $(cut -d ' ' -f 3 "$newer_windows/SHA256SUMS" | sort) == "$(listed "addrpeek-$newer_version.tar.gz" \
   "addrpeek-$newer_version.provenance.json" "addrpeek-$newer_version"-win{32,64}.{zip,msi,cdx.json})" ]] ||
   fail "the release of the Windows targets alone holds $(cat "$newer_windows/SHA256SUMS")"
+cmp "$newer_windows/SHA256SUMS" "$work/newer-windows-again/SHA256SUMS" ||
+  fail "two releases of the Windows targets alone differ: $(diff "$newer_windows/SHA256SUMS" \
+    "$work/newer-windows-again/SHA256SUMS")"
 tests/repositories_test.sh "$dist" "$newer/build/dist" "$fpr" "$work/published" "$attacker_fpr" \
   "$keys/carrier.asc"
 

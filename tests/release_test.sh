@@ -127,8 +127,8 @@ held=$(find "$dist" -mindepth 1 -maxdepth 1 -printf '%f\n' | sort)
 # The keyring packages are made from the release key, not the sources: in SHA256SUMS, not in the
 # provenance statement.
 keyrings=("addrpeek-archive-keyring_${version}_all.deb" "addrpeek-release-$version-1.noarch.rpm")
-[[ $held == "$(listed SHA256SUMS SHA256SUMS.asc addrpeek-release-key.asc repo winget scoop "${summed[@]}" \
-  "${keyrings[@]}")" ]] ||
+[[ $held == "$(listed SHA256SUMS SHA256SUMS.asc addrpeek-release-key.asc "addrpeek-$version.tar.gz.asc" repo \
+  winget scoop "${summed[@]}" "${keyrings[@]}")" ]] ||
   fail "the release holds $held"
 [[ $(cut -d ' ' -f 3 "$dist/SHA256SUMS" | sort) == "$(listed "${summed[@]}" "${keyrings[@]}")" ]] ||
   fail "SHA256SUMS does not list exactly the packages, keyring packages and bills of materials"
@@ -182,6 +182,8 @@ say "the README's check takes the release and refuses an attacker's key, signatu
 gpg --batch --export "$fpr" >"$keys/keyring.gpg"
 gpgv --keyring "$keys/keyring.gpg" "$dist/SHA256SUMS.asc" "$dist/SHA256SUMS" 2>/dev/null ||
   fail "gpgv refuses SHA256SUMS.asc"
+gpgv --keyring "$keys/keyring.gpg" "$dist/addrpeek-$version.tar.gz.asc" "$dist/addrpeek-$version.tar.gz" \
+  2>/dev/null || fail "gpgv refuses the source tarball's signature"
 flip_byte() {  # file, offset: the byte there with every bit inverted
   printf '%b' "$(printf '\\%03o' $((0xFF ^ $(od -An -tu1 -j "$2" -N1 "$1"))))" |
     dd of="$1" bs=1 seek="$2" conv=notrunc status=none

@@ -18,6 +18,7 @@ if [[ $1 == make ]]; then
 fi
 
 trap 'rm -rf "$root"' EXIT
+needs "the dev build (cmake --workflow --preset test)" build/dev/release.sh
 build_facts build/dev
 source_tarball "$root/tmp" "$ADDRPEEK_VERSION" "$ADDRPEEK_RELEASE_EPOCH"
 for tool in git python3 musl-gcc; do

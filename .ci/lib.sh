@@ -107,6 +107,25 @@ build_facts() {  # build folder
 # a later one gets that id.
 faketime=/usr/lib/$(gcc -print-multiarch)/faketime/libfaketime.so.1
 
+# What a stage needs from an earlier one: each path must be there, or the stage stops at once,
+# naming it and what makes it.
+needs() {  # what makes them, path...
+  local path
+  for path in "${@:2}"; do
+    [[ -e $path ]] || fail "$path is missing: $1 makes it, and must run first"
+  done
+}
+# The Windows programs that the release signed in place, where the Wine suites take them: each
+# carries an Authenticode signature.
+needs_signed_windows_programs() {
+  local program
+  for program in build/dist-windows-x86/addrpeek.exe build/dist-windows-x64/addrpeek.exe; do
+    needs "the release (.ci/release)" "$program"
+    osslsigncode extract-signature -in "$program" -out /dev/null >/dev/null 2>&1 ||
+      fail "$program carries no signature: the release signs it in place when given a certificate"
+  done
+}
+
 # The fingerprint of each primary key, public or secret, in gpg's --with-colons listing on standard
 # input (not those of its subkeys).
 primary_fingerprints() {

@@ -8,6 +8,7 @@
 # not built), fuzz and bench. Build the others first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source .ci/lib.sh
 if [[ ${1:-} == quick ]]; then
   mapfile -t all < <(git ls-files '*.cpp' '*.h' '*.c')
   clang-format --dry-run --Werror "${all[@]}"
@@ -30,9 +31,9 @@ tidy() {  # build, files...
     2> >(grep -v 'warnings\? generated\.$' >&2)
 }
 [[ -e build/windows-x86/compile_commands.json ]] || cmake --preset windows-x86 >/dev/null
-for build in dev fuzz bench; do
-  [[ -e build/$build/compile_commands.json ]] || { echo "lint: build the $build preset first" >&2; exit 1; }
-done
+needs "the test stage (the dev preset)" build/dev/compile_commands.json build/dev/debian/addrpeek.1
+needs "the Wine stage's fuzzers (fuzz/run)" build/fuzz/compile_commands.json
+needs "the benchmark check (bench/run)" build/bench/compile_commands.json
 mapfile -t posix < <(git ls-files 'src/*.cpp' 'tools/*.cpp' 'tests/*.cpp' | grep -v '_win32\.cpp$')
 tidy build/dev "${posix[@]}"
 mapfile -t fuzzers < <(git ls-files 'fuzz/*.cpp')

@@ -26,7 +26,7 @@ target() {  # target
     cmake --preset "linux-$1" >/dev/null
   else
     # (Configured anew, without the preset, the folder would be a build for this machine.)
-    [[ -e $build/CMakeCache.txt ]] || fail "$build is missing: run .ci/release first"
+    needs "the release (.ci/release)" "$build/CMakeCache.txt"
     # The release built no tests: adding them leaves its program as it is.
     cmake -S . -B "$build" -DBUILD_TESTING=ON >/dev/null
   fi
@@ -41,6 +41,7 @@ target() {  # target
   suite "$PWD/$build/addrpeek_glibc" "${ADDRPEEK_EMULATOR[@]}"
 }
 
+needs "the dev build (cmake --workflow --preset test)" build/dev/tests/cli_tests build/dev/tests/refuse_statx
 status=0
 for pair in "i686 aarch64" "armhf s390x"; do
   declare -A running=()

@@ -365,6 +365,10 @@ for bits in 32 64; do
   read -r _ runtime_version < <(component "build/dist-windows-x$((bits == 64 ? 64 : 86))" mingw-w64-crt)
   grep -q "^mingw-w64-crt $runtime_version (ZPL-2.1)$" "$work/win$bits/THIRD-PARTY-NOTICES" ||
     fail "the win$bits ZIP's THIRD-PARTY-NOTICES lacks the MinGW-w64 runtime's notice"
+  # Of the runtime's copyright file, the paragraphs of the runtime's own files: the notices of the
+  # code the program can hold, which are smaller than the program.
+  (($(stat -c %s "$work/win$bits/THIRD-PARTY-NOTICES") < $(stat -c %s "$work/win$bits/addrpeek.exe"))) ||
+    fail "the win$bits ZIP's THIRD-PARTY-NOTICES is larger than its program"
   describes "$dist/addrpeek-$version-win$bits.cdx.json" "$work/win$bits/addrpeek.exe" mingw-w64-crt \
     "$runtime_version"
 done

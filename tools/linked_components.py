@@ -143,7 +143,8 @@ def scan(map_path, out_dir, strict, debian_copyright):
             components[package] = dict(facts, name=entry["name"], copyright=entry["copyright"],
                                        licence=entry["licence"],
                                        built_using=bool(entry.get("built_using")),
-                                       notice=entry.get("notice", True), purl=purl,
+                                       notice=entry.get("notice", True),
+                                       notice_files=entry.get("notice_files"), purl=purl,
                                        files=[])
         components[package]["files"].append(path)
     ordered = [components[key] for key in sorted(components)]
@@ -189,10 +190,33 @@ def write(out_dir, name, text):
         out.write(text)
 
 
-def package_copyright(package):
+def dep5_field(paragraph, name):
+    """The value of a field of a machine-readable copyright file's paragraph, or None."""
+    match = re.search(rf"^{name}:[ \t]*(.*(?:\n[ \t].*)*)", paragraph, re.M)
+    return match.group(1) if match else None
+
+
+def package_copyright(package, notice_files=None):
+    """The Debian package's copyright file. With `notice_files` (patterns of the upstream source's
+    files, for a machine-readable one), only its header, its "Files: *" paragraph and those of the
+    files they match, and the licences those name: the notices of the code the program can hold,
+    not of the rest of the package (headers of other libraries, tools)."""
     path = f"/usr/share/doc/{package.split(':')[0]}/copyright"
     with open(path, encoding="utf-8", errors="replace") as text:
-        return text.read()
+        whole = text.read()
+    if not notice_files:
+        return whole
+    paragraphs = re.split(r"\n[ \t]*\n", whole.strip("\n"))
+    kept, licences = [paragraphs[0]], set()
+    for paragraph in paragraphs[1:]:
+        files = (dep5_field(paragraph, "Files") or "").split()
+        if any(f == "*" or any(fnmatch.fnmatchcase(f, p) for p in notice_files) for f in files):
+            kept.append(paragraph)
+            licences.update(re.split(r"\s+(?:and|or)\s+",
+                                     dep5_field(paragraph, "License").split("\n")[0].strip()))
+    kept += [paragraph for paragraph in paragraphs[1:] if dep5_field(paragraph, "Files") is None
+             and (dep5_field(paragraph, "License") or "").split("\n")[0].strip() in licences]
+    return "\n\n".join(kept) + "\n"
 
 
 def notices(components):
@@ -204,7 +228,7 @@ def notices(components):
         rule = "=" * 78
         parts.append(f"\n{rule}\n{c['name']} {c['version']} ({c['licence']})\n"
                      f"from the Debian package {c['package']}, source {c['source']}\n{rule}\n\n")
-        parts.append(package_copyright(c["package"]))
+        parts.append(package_copyright(c["package"], c.get("notice_files")))
     return "".join(parts)
 
 

@@ -33,23 +33,11 @@ work=$(mktemp -d)
 trap 'stop_gpg_agents; [[ -z ${server:-} ]] || kill "$server"; rm -rf "$work" "$host_key" "$host_keyring"' EXIT
 private_gpg_home "$work/gnupg"
 export GNUPGHOME=$work/gnupg
-# The published folder served over HTTP on 127.0.0.1, as a web server and the caches before it
-# serve it: apt fetches indices by their digest over HTTP, not from a file: source. Every answer is
-# whole: the files here change within a second of a client's last look, finer than Last-Modified
-# tells.
+# The published folder served over HTTP on 127.0.0.1 (tests/repository_server.py): apt fetches
+# indices by their digest over HTTP, not from a file: source.
 published=$work/published
 mkdir "$published"
-python3 -u - "$published" >"$work/server.log" 2>&1 <<'PYTHON' &
-import functools, http.server, sys
-class Handler(http.server.SimpleHTTPRequestHandler):
-    def send_head(self):
-        del self.headers["If-Modified-Since"]
-        return super().send_head()
-served = functools.partial(Handler, directory=sys.argv[1])
-server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), served)
-print("port", server.server_address[1], flush=True)
-server.serve_forever()
-PYTHON
+python3 -u tests/repository_server.py "$published" >"$work/server.log" 2>&1 &
 server=$!
 for _ in {1..50}; do grep -q '^port [0-9]' "$work/server.log" && break; sleep 0.1; done
 REPO=http://127.0.0.1:$(sed -n 's/^port //p' "$work/server.log")

@@ -255,9 +255,7 @@ runs() {  # program
 # The component that a build lists (linked/components.json) under its name: its package and
 # Debian version.
 component() {  # build folder, component name
-  python3 -c 'import json, sys
-print(*next((c["package"], c["version"]) for c in json.load(open(sys.argv[1])) if c["name"] == sys.argv[2]))' \
-    "$1/linked/components.json" "$2"
+  python3 tests/release_checks.py component "$1/linked/components.json" "$2"
 }
 # A bill of materials names the program by its hash, and each component at its version, at the
 # release's time. Every one is valid CycloneDX by the format's own validator, and the provenance
@@ -267,46 +265,15 @@ node tests/sbom/validate.mjs "$dist"/*.cdx.json "$dist/addrpeek-$version.provena
   fail "a bill of materials or the provenance statement is not valid"
 # The statement names every other artifact with its digest, the commit (the release is of a clean
 # checkout here, or names none), the source tarball and the toolchain that built the programs.
-python3 - "$dist" "$version" "$(git status --porcelain --untracked-files=no | head -c 1)" \
-  "$(git rev-parse HEAD)" <<'PYTHON' || fail "the provenance statement does not record the release"
-import hashlib, json, os, sys
-dist, version, dirty, head = sys.argv[1:]
-statement = json.load(open(os.path.join(dist, f"addrpeek-{version}.provenance.json")))
-listed = {l.split()[1]: l.split()[0] for l in open(os.path.join(dist, "SHA256SUMS"))}
-for name in (f"addrpeek-{version}.provenance.json", f"addrpeek-archive-keyring_{version}_all.deb",
-             f"addrpeek-release-{version}-1.noarch.rpm"):
-    del listed[name]
-assert {s["name"]: s["digest"]["sha256"] for s in statement["subject"]} == listed
-dependencies = statement["predicate"]["buildDefinition"]["resolvedDependencies"]
-commits = [d["digest"]["gitCommit"] for d in dependencies if "gitCommit" in d.get("digest", {})]
-assert commits == ([] if dirty else [head]), commits
-assert {"name": f"addrpeek-{version}.tar.gz",
-        "digest": {"sha256": listed[f"addrpeek-{version}.tar.gz"]}} in dependencies
-names = {d["name"] for d in dependencies}
-assert {"g++-12", "musl-dev", "mingw-w64-i686-dev", "binutils-x86-64-linux-gnu", "cmake",
-        "rpm", "osslsigncode", "gpg", "wixl", "msitools", "libfaketime"} <= names, names
-PYTHON
+python3 tests/release_checks.py records "$dist" "$version" "$(git rev-parse HEAD)" \
+  "$(git status --porcelain --untracked-files=no | head -c 1)" ||
+  fail "the provenance statement does not record the release"
 # The source tarball holds the files git tracks here, under addrpeek-VERSION/, and nothing else.
 [[ $(tar -tzf "$dist/addrpeek-$version.tar.gz" | sed -n "s|^addrpeek-$version/||p" | grep -v -e '/$' -e '^$' |
   sort) == "$(git ls-files | sort)" ]] ||
   fail "the source tarball does not hold exactly the files git tracks"
 describes() {  # bill of materials, program, component name, version
-  python3 - "$@" "$epoch" <<'PYTHON' || fail "$1 does not describe $2"
-import hashlib, json, sys, time
-bom, program, name, version, epoch = sys.argv[1:]
-data = json.load(open(bom))
-program_data = data["metadata"]["component"]
-assert program_data["hashes"] == [{"alg": "SHA-256",
-                                   "content": hashlib.sha256(open(program, "rb").read()).hexdigest()}]
-assert data["metadata"]["timestamp"] == time.strftime("%Y-%m-%dT%H:%M:%SZ", time.gmtime(int(epoch)))
-assert [c["version"] for c in data["components"] if c["name"] == name] == [version]
-# GCC's start files are listed, though their licence asks for no notice.
-assert "libgcc" in [c["name"] for c in data["components"]]
-# NTIA's minimum elements: who supplies each component, who wrote the bill, with which tool.
-assert program_data["supplier"]["name"] and data["metadata"]["authors"][0]["name"]
-assert all(c["supplier"]["name"] for c in data["components"])
-assert data["metadata"]["tools"]["components"][0]["name"]
-PYTHON
+  python3 tests/release_checks.py describes "$@" "$epoch" || fail "$1 does not describe $2"
 }
 
 for target in "${linux_targets[@]}"; do
@@ -471,34 +438,20 @@ wait "$rebuilding" || { cat "$work/rebuild.log" >&2; fail "the rebuild failed"; 
 rebuilding=""
 rebuilt=$again/rebuilt/addrpeek-$version/build/dist
 # Its statement records the same build; only its subjects, unsigned, differ.
-python3 -c 'import json, sys
-a, b = (json.load(open(f"{d}/addrpeek-{sys.argv[3]}.provenance.json")) for d in sys.argv[1:3])
-assert a["predicate"] == b["predicate"]' "$dist" "$rebuilt" "$version" ||
+python3 tests/release_checks.py same-build "$dist/addrpeek-$version.provenance.json" \
+  "$rebuilt/addrpeek-$version.provenance.json" ||
   fail "the rebuild's provenance statement records another build"
 tail -n 1 "$work/rebuild.log"
 # A program changed by one byte, and a machine whose compiler is another version, are refused.
 cp -R "$rebuilt" "$work/changed"
-python3 - "$work/changed/addrpeek-$version-linux-x86_64.tar.gz" <<'PYTHON'
-import gzip, sys
-path = sys.argv[1]
-tar = bytearray(gzip.decompress(open(path, "rb").read()))
-at = tar.index(b"\x7fELF")  # where the program starts, past its tar header
-tar[at + 100] ^= 1
-open(path, "wb").write(gzip.compress(bytes(tar), mtime=0))
-PYTHON
+python3 tests/release_checks.py change-program "$work/changed/addrpeek-$version-linux-x86_64.tar.gz"
 if .ci/rebuild --compare "$dist/addrpeek-$version.provenance.json" "$work/changed" >"$work/changed.log" 2>&1 ||
   [[ $(cat "$work/changed.log") != *"differ from the statement: addrpeek-$version-linux-x86_64.tar.gz"* ]]; then
   cat "$work/changed.log" >&2
   fail "the rebuild does not refuse a program changed by one byte"
 fi
-python3 - "$dist/addrpeek-$version.provenance.json" >"$work/old-compiler.provenance.json" <<'PYTHON'
-import json, sys
-statement = json.load(open(sys.argv[1]))
-for d in statement["predicate"]["buildDefinition"]["resolvedDependencies"]:
-    if d.get("name") == "g++-12":
-        d["annotations"]["version"] = "12.1.0-1"
-json.dump(statement, sys.stdout)
-PYTHON
+python3 tests/release_checks.py older-compiler "$dist/addrpeek-$version.provenance.json" \
+  >"$work/old-compiler.provenance.json"
 if .ci/rebuild "$work/old-compiler.provenance.json" "$work/never" >"$work/old-compiler.log" 2>&1 ||
   [[ $(cat "$work/old-compiler.log") != *"g++-12:amd64 12.1.0-1 "* ]]; then
   cat "$work/old-compiler.log" >&2

@@ -18,7 +18,16 @@
         (name:architecture, the statement's version, this machine's or "missing"), and exits 1
         when there is one.
 
-Only Python's standard library and dpkg are used.
+    provenance.py parameters STATEMENT
+        Prints what a rebuild takes from STATEMENT: the source tarball's name and SHA-256, the
+        release's time, the commit (- where none is named) and the targets, apart by commas.
+
+    provenance.py compare STATEMENT REBUILT
+        Compares each subject of STATEMENT, in the release folder that holds it, with the file of
+        that name in REBUILT, signatures aside (.ci/rebuild says how); prints the differing ones and
+        exits 1 when there is one.
+
+Only Python's standard library, dpkg, and for compare osslsigncode, rpm and msitools are used.
 """
 import argparse
 import glob
@@ -27,9 +36,12 @@ import json
 import os
 import re
 import shutil
+import struct
 import subprocess
 import sys
+import tempfile
 import time
+import zipfile
 
 from linked_components import distribution, encoded, owners, package_facts
 
@@ -156,8 +168,7 @@ def write(args):
 
 
 def toolchain(args):
-    with open(args.statement, encoding="utf-8") as data:
-        statement = json.load(data)
+    statement = read_statement(args.statement)
     wanted = [(d["name"], d["annotations"]["architecture"], d["annotations"]["version"])
               for d in statement["predicate"]["buildDefinition"]["resolvedDependencies"]
               if "annotations" in d]
@@ -178,6 +189,118 @@ def toolchain(args):
     return 1 if differing else 0
 
 
+def read_statement(path):
+    with open(path, encoding="utf-8") as data:
+        return json.load(data)
+
+
+def parameters(args):
+    """Prints what a rebuild takes from the statement: the source tarball's name and SHA-256, the
+    release's time, the commit (- where it names none) and the targets, apart by commas."""
+    definition = read_statement(args.statement)["predicate"]["buildDefinition"]
+    external = definition["externalParameters"]
+    commits = [d["digest"]["gitCommit"] for d in definition["resolvedDependencies"]
+               if "gitCommit" in d.get("digest", {})]
+    print(external["source"]["name"], external["source"]["digest"]["sha256"],
+          external["sourceDateEpoch"], (commits or ["-"])[0], ",".join(external["targets"]))
+    return 0
+
+
+def file_data(root, name):
+    with open(os.path.join(root, name), "rb") as f:
+        return f.read()
+
+def unsigned(exe):  # a program without its Authenticode signature, if it has one
+    with tempfile.TemporaryDirectory() as scratch:
+        given, out = os.path.join(scratch, "in"), os.path.join(scratch, "out")
+        open(given, "wb").write(exe)
+        removed = subprocess.run(["osslsigncode", "remove-signature", "-in", given, "-out", out],
+                                 capture_output=True)
+        return open(out, "rb").read() if removed.returncode == 0 else exe
+
+def zip_entries(root, name):
+    with zipfile.ZipFile(os.path.join(root, name)) as z:
+        return [(i.filename, i.date_time, i.external_attr, i.create_system, i.extra,
+                 unsigned(z.read(i)) if i.filename.endswith(".exe") else z.read(i))
+                for i in z.infolist()]
+
+def msi_content(root, name):  # its tables, and its files with each program unsigned
+    with tempfile.TemporaryDirectory() as scratch:
+        path, tables, files = os.path.join(root, name), {}, {}
+        os.mkdir(os.path.join(scratch, "tables"))
+        subprocess.run(["msidump", "-t", "-d", os.path.join(scratch, "tables"), path], check=True,
+                       capture_output=True)
+        subprocess.run(["msiextract", "-C", os.path.join(scratch, "files"), path], check=True,
+                       capture_output=True)
+        for table in os.listdir(os.path.join(scratch, "tables")):
+            tables[table] = file_data(os.path.join(scratch, "tables"), table).decode().split("\r\n")
+        for folder, _, names in os.walk(os.path.join(scratch, "files")):
+            for file in names:
+                content = file_data(folder, file)
+                files[file] = unsigned(content) if file.endswith(".exe") else content
+        # The File table states each file's size and MsiFileHash its MD5 (as four signed 32-bit
+        # numbers), which for a signed program are the signed file's: the unsigned one's here.
+        names = {}
+        for at, row in enumerate(tables["File.idt"][3:], 3):
+            fields = row.split("\t")
+            if len(fields) > 3 and fields[2].split("|")[-1] in files:
+                names[fields[0]] = content = files[fields[2].split("|")[-1]]
+                fields[3] = str(len(content))
+                tables["File.idt"][at] = "\t".join(fields)
+        for at, row in enumerate(tables["MsiFileHash.idt"][3:], 3):
+            fields = row.split("\t")
+            if len(fields) == 6 and fields[0] in names:
+                numbers = struct.unpack("<4i", hashlib.md5(names[fields[0]]).digest())
+                tables["MsiFileHash.idt"][at] = "\t".join(fields[:2] + [str(n) for n in numbers])
+        return tables, files
+
+def rpm_digests(root, name):  # the header's and the payload's, None where the contents differ
+    path = os.path.join(root, name)
+    if subprocess.run(["rpm", "-K", "--nosignature", path], capture_output=True).returncode:
+        return None
+    return subprocess.run(["rpm", "-qp", "--qf", "%{SHA256HEADER} %{PAYLOADDIGEST}", path],
+                          check=True, capture_output=True).stdout
+
+def without_program_hash(root, name):
+    bom = json.loads(file_data(root, name))
+    del bom["metadata"]["component"]["hashes"], bom["serialNumber"]
+    return bom
+
+
+def compare(args):
+    """Compares each subject of the statement, in the release folder beside it, with the one made
+    again in args.rebuilt (see .ci/rebuild for what counts as the same)."""
+    original, rebuilt = os.path.dirname(os.path.abspath(args.statement)), args.rebuilt
+    same, unsigned_same, differ = [], [], []
+    # Each ZIP before the bill of materials of its program.
+    subjects = read_statement(args.statement)["subject"]
+    for subject in sorted(subjects, key=lambda s: (s["name"].endswith(".cdx.json"), s["name"])):
+        name, digest = subject["name"], subject["digest"]["sha256"]
+        if hashlib.sha256(file_data(original, name)).hexdigest() != digest:
+            differ.append(f"{name} (the release's own file is not the statement's)")
+        elif not os.path.exists(os.path.join(rebuilt, name)):
+            differ.append(f"{name} (not made again)")
+        elif hashlib.sha256(file_data(rebuilt, name)).hexdigest() == digest:
+            same.append(name)
+        elif name.endswith(".rpm") and None != rpm_digests(original, name) == rpm_digests(rebuilt, name):
+            unsigned_same.append(name)
+        elif name.endswith(".zip") and zip_entries(original, name) == zip_entries(rebuilt, name):
+            unsigned_same.append(name)
+        elif name.endswith(".msi") and msi_content(original, name) == msi_content(rebuilt, name):
+            unsigned_same.append(name)
+        elif (name.endswith(".cdx.json") and name.replace(".cdx.json", ".zip") in unsigned_same
+              and without_program_hash(original, name) == without_program_hash(rebuilt, name)):
+            unsigned_same.append(name)
+        else:
+            differ.append(name)
+    if differ:
+        print("rebuild: these differ from the statement: " + ", ".join(differ), file=sys.stderr)
+        return 1
+    print(f"rebuild: {len(same)} subjects are the same bytes, {len(unsigned_same)} the same but for "
+          f"their signatures ({', '.join(unsigned_same) or 'none'})")
+    return 0
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     commands = parser.add_subparsers(dest="command", required=True)
@@ -190,8 +313,14 @@ def main():
     writing.add_argument("--commit", default="")
     checking = commands.add_parser("toolchain")
     checking.add_argument("statement")
+    reading = commands.add_parser("parameters")
+    reading.add_argument("statement")
+    comparing = commands.add_parser("compare")
+    comparing.add_argument("statement")
+    comparing.add_argument("rebuilt")
     args = parser.parse_args()
-    return write(args) if args.command == "write" else toolchain(args)
+    return {"write": write, "toolchain": toolchain, "parameters": parameters,
+            "compare": compare}[args.command](args)
 
 
 if __name__ == "__main__":

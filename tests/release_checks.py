@@ -1,0 +1,124 @@
+#!/usr/bin/env python3
+"""The release test's checks of what the release wrote, and the faults it plants, each a command
+(tests/release_test.sh). A check exits 1 with the reason on a fault; the statement is read by
+tools/provenance.py.
+
+    release_checks.py component COMPONENTS NAME
+        Prints the Debian package and version of the component NAME that a build lists
+        (linked/components.json).
+    release_checks.py records DIST VERSION HEAD DIRTY
+        The provenance statement in DIST names as its subjects exactly the files of SHA256SUMS but
+        itself and the keyring packages, with their digests; the commit HEAD (none where DIRTY is
+        not empty); the source tarball; and the toolchain's packages.
+    release_checks.py describes BOM PROGRAM NAME VERSION EPOCH
+        The bill of materials names PROGRAM by its SHA-256 and the component NAME at VERSION, at
+        the release's time EPOCH, with NTIA's minimum elements.
+    release_checks.py same-build STATEMENT STATEMENT
+        The two statements record the same build: only their subjects may differ.
+    release_checks.py change-program TARBALL
+        Changes one byte of the program in a .tar.gz, in place.
+    release_checks.py older-compiler STATEMENT
+        Prints STATEMENT with g++-12 at another version.
+"""
+import gzip
+import hashlib
+import json
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
+from provenance import read_statement  # the one reader of the statement
+
+# The toolchain's packages that every statement of a whole release names, among others.
+TOOLCHAIN = {"g++-12", "musl-dev", "mingw-w64-i686-dev", "binutils-x86-64-linux-gnu", "cmake", "rpm",
+             "osslsigncode", "gpg", "wixl", "msitools", "libfaketime"}
+
+
+def check(condition, reason):
+    if not condition:
+        sys.exit(f"release_checks: {reason}")
+
+
+def component(components, name):
+    with open(components, encoding="utf-8") as data:
+        found = [c for c in json.load(data) if c["name"] == name]
+    check(len(found) == 1, f"{components} lists {len(found)} components named {name}")
+    print(found[0]["package"], found[0]["version"])
+
+
+def records(dist, version, head, dirty):
+    statement = read_statement(os.path.join(dist, f"addrpeek-{version}.provenance.json"))
+    with open(os.path.join(dist, "SHA256SUMS"), encoding="utf-8") as sums:
+        listed = {line.split()[1]: line.split()[0] for line in sums}
+    for name in (f"addrpeek-{version}.provenance.json", f"addrpeek-archive-keyring_{version}_all.deb",
+                 f"addrpeek-release-{version}-1.noarch.rpm"):
+        listed.pop(name, None)
+    subjects = {s["name"]: s["digest"]["sha256"] for s in statement["subject"]}
+    check(subjects == listed, f"the subjects are not SHA256SUMS' files: {sorted(set(subjects) ^ set(listed))}")
+    dependencies = statement["predicate"]["buildDefinition"]["resolvedDependencies"]
+    commits = [d["digest"]["gitCommit"] for d in dependencies if "gitCommit" in d.get("digest", {})]
+    check(commits == ([] if dirty else [head]), f"the statement names the commits {commits}")
+    source = f"addrpeek-{version}.tar.gz"
+    check({"name": source, "digest": {"sha256": listed[source]}} in dependencies,
+          "the statement does not name the source tarball with its digest")
+    missing = TOOLCHAIN - {d["name"] for d in dependencies}
+    check(not missing, f"the statement does not name {sorted(missing)}")
+
+
+def describes(bom, program, name, version, epoch):
+    with open(bom, encoding="utf-8") as data:
+        bill = json.load(data)
+    with open(program, "rb") as data:
+        digest = hashlib.sha256(data.read()).hexdigest()
+    described = bill["metadata"]["component"]
+    check(described["hashes"] == [{"alg": "SHA-256", "content": digest}], f"{bom} names another program")
+    check(bill["metadata"]["timestamp"] == time.strftime("%Y-%m-%dT%H:%M:%SZ", time.gmtime(int(epoch))),
+          f"{bom} is not of the release's time")
+    check([c["version"] for c in bill["components"] if c["name"] == name] == [version],
+          f"{bom} does not name {name} {version}")
+    # GCC's start files are listed, though their licence asks for no notice.
+    check("libgcc" in [c["name"] for c in bill["components"]], f"{bom} does not list libgcc")
+    # NTIA's minimum elements: who supplies each component, who wrote the bill, with which tool.
+    check(described["supplier"]["name"] and bill["metadata"]["authors"][0]["name"]
+          and all(c["supplier"]["name"] for c in bill["components"])
+          and bill["metadata"]["tools"]["components"][0]["name"],
+          f"{bom} lacks a supplier, an author or its tool")
+
+
+def same_build(first, second):
+    check(read_statement(first)["predicate"] == read_statement(second)["predicate"],
+          f"{first} and {second} record other builds")
+
+
+def change_program(path):
+    with open(path, "rb") as data:
+        tar = bytearray(gzip.decompress(data.read()))
+    at = tar.index(b"\x7fELF")  # where the program starts, past its tar header
+    tar[at + 100] ^= 1
+    with open(path, "wb") as data:
+        data.write(gzip.compress(bytes(tar), mtime=0))
+
+
+def older_compiler(path):
+    statement = read_statement(path)
+    for dependency in statement["predicate"]["buildDefinition"]["resolvedDependencies"]:
+        if dependency.get("name") == "g++-12":
+            dependency["annotations"]["version"] = "12.1.0-1"
+    json.dump(statement, sys.stdout)
+
+
+COMMANDS = {"component": component, "records": records, "describes": describes,
+            "same-build": same_build, "change-program": change_program,
+            "older-compiler": older_compiler}
+
+
+def main():
+    if len(sys.argv) < 2 or sys.argv[1] not in COMMANDS:
+        sys.exit(__doc__)
+    COMMANDS[sys.argv[1]](*sys.argv[2:])
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -25,6 +25,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source .ci/lib.sh
 export LC_ALL=C
+# The rebuild below starts from the commit the release names: there must be one.
+if ! in_checkout || [[ -n $(git status --porcelain --untracked-files=no) ]]; then
+  fail "the release is rebuilt from its commit: commit the changes first"
+fi
 work=$(mktemp -d)
 trap 'stop_gpg_agents; [[ -z ${tsa:-} ]] || kill "$tsa"
   [[ -z ${rebuilding:-} ]] || kill -- -"$rebuilding" 2>/dev/null || true
@@ -375,17 +379,17 @@ DESTDIR=$work/prefix cmake --install build/dist-x86_64 --prefix /opt/addrpeek >/
   fail "cmake --install installs $(cd "$work/prefix" && find . -type f)"
 say "packages install, work and remove cleanly, with their notices and bills of materials ($SECONDS s)"
 
-# The release made again as a rebuilder would, from its provenance statement and source tarball
-# alone (.ci/rebuild, run from the unpacked tarball: no git checkout), unsigned, by an
-# unprivileged user in a folder whose name has a space, with umask 077, another time zone and
-# locale, and its scratch folders (TMPDIR) on tmpfs where this release's lie on the checkout's file
-# system: every subject the same, signatures aside. The rebuild's own source tarball and
-# statement are made from the unpacked files, with no git checkout. It runs in a session of its
-# own beside the newer release and the repositories' checks below, and is waited for after them.
+# The release made again as a rebuilder would, from its provenance statement alone (.ci/rebuild,
+# run from a clone of this checkout: the commit's files, checked against the source tarball, are
+# built), unsigned, by an unprivileged user in a folder whose name has a space, with umask 077,
+# another time zone and locale, and its scratch folders (TMPDIR) on tmpfs where this release's lie
+# on the checkout's file system: every subject the same, signatures aside. It runs in a session of
+# its own beside the newer release and the repositories' checks below, and is waited for after
+# them.
 again="$work/another place"
 mkdir -p "$again/release"
 find "$dist" -maxdepth 1 -type f -exec cp {} "$again/release/" \;
-tar -xzf "$dist/addrpeek-$version.tar.gz" -C "$again"
+git clone -q "$PWD" "$again/checkout"
 chmod 755 "$work"
 chown -R nobody: "$again"
 tmpfs=$(mktemp -d -p /dev/shm)
@@ -394,7 +398,7 @@ chown nobody: "$tmpfs"
   fail "the rebuild's scratch folders would lie on this release's file system"
 # shellcheck disable=SC2016  # the inner shell expands its own $1 and $2
 setsid setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME="$again" TMPDIR="$tmpfs" \
-  TZ=Pacific/Kiritimati LANG=C.UTF-8 LC_ALL=C.UTF-8 bash -c 'umask 077 && cd "$1/addrpeek-$2" &&
+  TZ=Pacific/Kiritimati LANG=C.UTF-8 LC_ALL=C.UTF-8 bash -c 'umask 077 && cd "$1/checkout" &&
     .ci/rebuild "$1/release/addrpeek-$2.provenance.json" "$1/rebuilt"' - "$again" "$version" \
   >"$work/rebuild.log" 2>&1 &
 rebuilding=$!
@@ -457,5 +461,21 @@ if .ci/rebuild "$work/old-compiler.provenance.json" "$work/never" >"$work/old-co
   cat "$work/old-compiler.log" >&2
   fail "the rebuild does not refuse a toolchain of other versions, naming the package"
 fi
-say "a rebuilder's release from the source tarball gives every subject of the statement, and one" \
-  "changed byte or compiler is refused ($SECONDS s)"
+# A release whose source tarball is not the commit's files, with a statement to match, is refused
+# before anything is built.
+mkdir "$work/false"
+cp "$dist/addrpeek-$version.tar.gz" "$work/false/"
+gzip -dc "$dist/addrpeek-$version.tar.gz" >"$work/false.tar"
+echo 'echo planted' >"$work/planted.sh"
+tar -rf "$work/false.tar" --transform "s|^.*planted.sh|addrpeek-$version/.ci/planted.sh|" -C "$work" planted.sh
+gzip -9n <"$work/false.tar" >"$work/false/addrpeek-$version.tar.gz"
+sed "s/$(sha256sum <"$dist/addrpeek-$version.tar.gz" | cut -d ' ' -f 1)/$(sha256sum \
+  <"$work/false/addrpeek-$version.tar.gz" | cut -d ' ' -f 1)/g" "$dist/addrpeek-$version.provenance.json" \
+  >"$work/false/addrpeek-$version.provenance.json"
+if .ci/rebuild "$work/false/addrpeek-$version.provenance.json" "$work/false-rebuild" >"$work/false.log" 2>&1 ||
+  [[ $(cat "$work/false.log") != *"does not hold exactly the files of commit"* ]]; then
+  cat "$work/false.log" >&2
+  fail "the rebuild does not refuse a source tarball that is not the commit's files"
+fi
+say "a rebuilder's release from the commit gives every subject of the statement, and one changed" \
+  "byte, compiler or source file is refused ($SECONDS s)"

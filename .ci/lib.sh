@@ -63,6 +63,12 @@ readme_block() {  # start of the block's first line
     END { exit !indent }' "$readme" || fail "README.md has no commands that start '$1'"
 }
 
+# The README's command in running text, `between backquotes`, that starts with the given text.
+readme_command() {  # start of the command
+  grep -o "\`$1[^\`]*\`" "$readme" | sed -n "1s/^\`//; 1s/\`\$//p" | grep . ||
+    fail "README.md gives no command that starts '$1'"
+}
+
 # The program's banner, the first line of its usage text, shows the version.
 shows_version() {  # version, [emulator...] program
   local version=$1 banner

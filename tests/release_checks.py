@@ -32,7 +32,9 @@ from provenance import read_statement  # the one reader of the statement
 
 # The toolchain's packages that every statement of a whole release names, among others.
 TOOLCHAIN = {"g++-12", "musl-dev", "mingw-w64-i686-dev", "binutils-x86-64-linux-gnu", "cmake", "rpm",
-             "osslsigncode", "gpg", "wixl", "msitools", "libfaketime"}
+             "osslsigncode", "gpg", "wixl", "msitools", "libfaketime",
+             # what the build read besides: headers, and the libraries that compress the packages
+             "libstdc++-12-dev", "libc6-dev", "linux-libc-dev", "libarchive13", "zlib1g", "liblzma5"}
 
 
 def check(condition, reason):

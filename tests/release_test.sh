@@ -142,7 +142,7 @@ keyrings=("addrpeek-archive-keyring_${version}_all.deb" "addrpeek-release-$versi
 # attacker who swaps key, SHA256SUMS and signature for his own, with the same user id, is refused
 # by the same commands; so is one whose own key carries the release key (below).
 user_check=$(readme_block 'FPR=' | sed 1d)$'\n'$(readme_block 'gpg --import addrpeek-release-key.asc')
-user_check+=$'\n'"sha256sum --quiet -c SHA256SUMS"
+user_check+=$'\n'$(readme_command 'sha256sum -c SHA256SUMS')
 readme_check() {  # release folder
   local user=$work/user
   rm -rf "$user" && mkdir "$user"

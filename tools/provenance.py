@@ -8,10 +8,12 @@
         as external parameters the source tarball (addrpeek-V.tar.gz in OUT_DIR), the command,
         the targets and the release's time; as resolved dependencies the commit, the source
         tarball and each Debian package of the toolchain at the version dpkg reports: the ones
-        that hold the compilers and tools each build in DIR... names in its CMakeCache.txt, the
-        code the linker put into its program (linked/components.json), and the programs the
-        release itself runs. Its times are the release's, so the same commit, toolchain and time
-        give the same bytes.
+        that hold what the builds read, not a list kept by hand: the compilers and tools each
+        build in DIR... names in its CMakeCache.txt, the headers its compiler read (ninja's record
+        of the dependency files), the code the linker put into its program
+        (linked/components.json), the programs the release itself runs, and the libraries all
+        those programs load. Its times are the release's, so the same commit, toolchain and time
+        give the same bytes; its builder is ADDRPEEK_BUILDER_ID, or the maintainer's machine.
 
     provenance.py toolchain STATEMENT
         Prints each toolchain package of STATEMENT whose version on this machine differs
@@ -48,6 +50,7 @@ from linked_components import distribution, encoded, owners, package_facts
 STATEMENT_TYPE = "https://in-toto.io/Statement/v1"
 PREDICATE_TYPE = "https://slsa.dev/provenance/v1"
 BUILD_TYPE = "https://addrpeek.invalid/provenance/release/v1"
+# Who built the release, where ADDRPEEK_BUILDER_ID does not name it (a CI system names itself).
 BUILDER = "https://addrpeek.invalid/provenance/builder/maintainer-debian-12"
 
 # The tools that a build's CMakeCache.txt names; its compilers come from compile_commands.json.
@@ -80,10 +83,33 @@ def cache_entries(build):
     return entries
 
 
+def headers_read(build):
+    """The files outside the build that the compiler read for each object of `build`, as its
+    dependency files told ninja (ninja -t deps): the headers of the C and C++ libraries and of
+    the kernel, the project's own among them."""
+    deps = subprocess.run(["ninja", "-C", build, "-t", "deps"], capture_output=True, text=True,
+                          check=True).stdout
+    return {line.strip() for line in deps.splitlines()
+            if line.startswith(" ") and line.strip().startswith("/")}
+
+
+def libraries_loaded(programs):
+    """The shared libraries that `programs` load, as ldd finds them: what the compilers, linkers
+    and packers ran with (zlib, liblzma and libarchive for the compressed bytes, say)."""
+    found = set()
+    for program in programs:
+        listed = subprocess.run(["ldd", program], capture_output=True, text=True,
+                                check=False).stdout
+        found.update(re.findall(r"=> (/\S+)", listed))
+    return found
+
+
 def toolchain_files(builds):
-    """The real paths of the programs and linked files that made the programs of `builds`."""
+    """The real paths of what made the programs of `builds`: the programs that ran, the libraries
+    they loaded, the headers the compiler read and the files the linker put in."""
     paths = set()
     for build in builds:
+        paths.update(headers_read(build))
         cache = cache_entries(build)
         for key in CACHE_TOOLS:
             if cache.get(key, "").startswith("/"):
@@ -109,6 +135,8 @@ def toolchain_files(builds):
             paths.add(found)
     for library in RELEASE_LIBRARIES:
         paths.update(glob.glob(library))
+    programs = [path for path in paths if os.path.isfile(path) and os.access(path, os.X_OK)]
+    paths.update(libraries_loaded(programs))
     return sorted({os.path.realpath(path) for path in paths if os.path.exists(path)})
 
 
@@ -158,7 +186,7 @@ def write(args):
                 "resolvedDependencies": dependencies,
             },
             "runDetails": {
-                "builder": {"id": BUILDER},
+                "builder": {"id": os.environ.get("ADDRPEEK_BUILDER_ID") or BUILDER},
                 "metadata": {"startedOn": timestamp(args.time), "finishedOn": timestamp(args.time)},
             },
         },

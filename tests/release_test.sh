@@ -5,22 +5,27 @@
 #     OpenPGP key that expires within 90 days, a release's time in the future and a repository
 #     address that would change the sources, are refused before anything is built;
 #   - every artifact is there and in SHA256SUMS, every signature verifies (gpgv, rpm -K,
-#     osslsigncode) and fails on a changed file; a timestamped program verifies past its
-#     certificate's end, an untimestamped one does not;
+#     osslsigncode, of the MSIs too) and fails on a changed file; a timestamped program verifies
+#     past its certificate's end, an untimestamped one does not;
+#   - the winget and Scoop manifests describe the release, and their check refuses each fault;
 #   - rpmlint and lintian are silent; each RPM installs into a scratch root and removes without a
 #     trace; each program prints the sample's address and is hardened; each package carries the
-#     notices, and each bill of materials is valid CycloneDX naming what the program links;
+#     notices (the Windows ones smaller than the program), and each bill of materials is valid
+#     CycloneDX naming what the program links;
 #   - apt, dnf and zypper install and upgrade from the repositories as the README says, and refuse
 #     what the release key did not sign (tests/repositories_test.sh), and go on taking releases
 #     through the key's extension and successor (tests/key_life_test.sh);
 #   - the source tarball holds exactly the files git tracks; the provenance statement is valid
-#     (in-toto Statement v1, SLSA Provenance v1) and names every artifact, the commit and the
-#     toolchain;
-#   - the release made again from the statement and the source tarball (.ci/rebuild) by an
-#     unprivileged user elsewhere, with another umask, time zone and locale, unsigned, gives
-#     every subject of the statement (signatures aside), and refuses a program changed by one
-#     byte and a toolchain of another version.
-# The Windows programs it signs stay in build/dist-windows-*/, where CI's Wine suites take them.
+#     (in-toto Statement v1, SLSA Provenance v1) and names every artifact, the commit and what
+#     the build read (tests/release_checks.py);
+#   - a release of the Windows targets alone works, and made twice gives the same bytes;
+#   - the release made again from the statement and the commit it names (.ci/rebuild) by an
+#     unprivileged user elsewhere, with another umask, time zone, locale and scratch file system,
+#     unsigned, gives every subject of the statement (signatures aside), and refuses a program
+#     changed by one byte, a toolchain of another version and a source tarball that is not the
+#     commit's files.
+# The Windows programs it signs stay in build/dist-windows-*/, where CI's Wine suites take them,
+# and the newer release of the Windows targets in build/dist-newer/, for the MSIs' Wine test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source .ci/lib.sh

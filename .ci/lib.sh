@@ -121,25 +121,14 @@ needs() {  # what makes them, path...
     [[ -e $path ]] || fail "$path is missing: $1 makes it, and must run first"
   done
 }
-# The Windows programs that the release signed in place, where the Wine suites take them: each
-# carries an Authenticode signature.
-needs_signed_windows_programs() {
-  local program
-  for program in build/dist-windows-x86/addrpeek.exe build/dist-windows-x64/addrpeek.exe; do
-    needs "the release (.ci/release)" "$program"
-    osslsigncode extract-signature -in "$program" -out /dev/null >/dev/null 2>&1 ||
-      fail "$program carries no signature: the release signs it in place when given a certificate"
-  done
-}
-
 # The fingerprint of each primary key, public or secret, in gpg's --with-colons listing on standard
 # input (not those of its subkeys).
 primary_fingerprints() {
   awk -F: '$1 == "pub" || $1 == "sec" { p = 1 } $1 == "fpr" && p { print $10; p = 0 }'
 }
 # The fingerprint of the first primary key in a key file.
-key_file_fingerprint() {  # file[, gpg arguments...]
-  gpg "${@:2}" --batch --with-colons --show-keys "$1" | primary_fingerprints | sed -n 1p
+key_file_fingerprint() {  # file
+  gpg --batch --with-colons --show-keys "$1" | primary_fingerprints | sed -n 1p
 }
 
 # A private gpg home, its agent stopped when the script ends.

@@ -165,7 +165,7 @@ def check(args):
     def release_file(address, where):
         """The release's file that `address` names, or None (a fault said) where it names none."""
         name = address[len(url) + 1:] if isinstance(address, str) and address.startswith(url + "/") else ""
-        if "/" in name or not os.path.isfile(os.path.join(out, name)) or not name:
+        if "/" in name or not os.path.isfile(os.path.join(out, name)):
             faults.append(f"{where}: {address!r} is not {url}/<a file of the release>")
             return None
         return os.path.join(out, name)

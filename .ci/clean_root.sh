@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
-# The plain build: addrpeek built and tested as the README says, from its source tarball alone, in
-# a Debian 12 root that holds only build-essential, cmake, ninja-build and libgtest-dev (no git, no
-# Python, no musl), with no network. The program is built on glibc; the suites that need musl,
+# The plain build: addrpeek built and tested by the README's own two commands, from its source
+# tarball alone, in a Debian 12 root that holds only build-essential, cmake, ninja-build and
+# libgtest-dev (no git, no Python, no musl), with no network. The program is built on glibc; the suites that need musl,
 # qemu, valgrind or Wine skip, and say so.
 #   .ci/clean_root.sh make ROOT    makes the root with mmdebstrap (about a minute)
 #   .ci/clean_root.sh check ROOT   builds and tests there the source tarball of the checkout (the
 #                                  dev build's version and time), then removes the root
+# ROOT is the caller's path.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-source .ci/lib.sh
-root=$2
+# shellcheck source=.ci/lib.sh
+source "$(dirname "$0")/lib.sh"
+(($# == 2)) || fail "usage: .ci/clean_root.sh make|check ROOT"
+root=$(caller_path "$2")
+cd "$top"
 
 if [[ $1 == make ]]; then
   rm -rf "$root"
@@ -21,6 +24,8 @@ trap 'rm -rf "$root"' EXIT
 needs "the dev build (cmake --workflow --preset test)" build/dev/release.sh
 build_facts build/dev
 source_tarball "$root/tmp" "$ADDRPEEK_VERSION" "$ADDRPEEK_RELEASE_EPOCH"
+quick_start=$(readme_block 'cmake --workflow --preset release')
+tests=$(readme_block 'cmake --workflow --preset test')
 for tool in git python3 musl-gcc; do
   ! chroot "$root" sh -c "command -v $tool" >/dev/null || fail "the clean root has $tool"
 done
@@ -30,10 +35,10 @@ unshare --mount --net --fork sh -c 'mount --rbind /dev "$1/dev" && mount -t proc
   exec chroot "$1" sh -c "$2"' - "$root" "
   set -e
   cd /tmp && tar -xzf addrpeek-$ADDRPEEK_VERSION.tar.gz && cd addrpeek-$ADDRPEEK_VERSION
-  cmake --workflow --preset release >/dev/null
-  build/release/addrpeek examples/sample.bin 16 >/tmp/printed
-  cmake --workflow --preset test" || fail "the README's commands fail in the clean root"
-[[ $(cat "$root/tmp/printed") == "$sample_address" ]] ||
-  fail "the clean root's program printed '$(cat "$root/tmp/printed")', not $sample_address"
+  $quick_start >/tmp/printed
+  $tests" || fail "the README's commands fail in the clean root"
+# (The build's own lines come first.)
+[[ $(tail -n 1 "$root/tmp/printed") == "$sample_address" ]] ||
+  fail "the clean root's program printed '$(tail -n 1 "$root/tmp/printed")', not $sample_address"
 say "from the source tarball alone, the README's commands build and test addrpeek in a root of" \
   "build-essential, cmake, ninja-build and libgtest-dev"

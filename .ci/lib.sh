@@ -1,5 +1,7 @@
-# What the CI and release scripts share, each fact once. Sourced from the checkout's root.
+# What the CI and release scripts share. Sourced from any folder: `top` is the checkout's root, and
+# a script turns the paths its caller gave into absolute ones (caller_path) before it moves there.
 # shellcheck shell=bash disable=SC2034  # the variables are for the scripts that source it
+top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 # Messages carry the script's name; fail ends the script.
 say() { echo "${0##*/}: $*"; }
@@ -8,8 +10,14 @@ fail() {
   exit 1
 }
 
+# A path as the caller gave it, relative to the folder the caller is in, made absolute; nothing for
+# nothing.
+caller_path() {  # path
+  if [[ -n $1 ]]; then realpath -m -- "$1"; fi
+}
+
 # The sample EEPROM dump shipped with the sources, and the address it holds at offset 16.
-sample=$PWD/examples/sample.bin
+sample=$top/examples/sample.bin
 sample_address=00:1A:2B:3C:4D:5E
 
 # The program (after the words that run it: an emulator) prints the sample's address.
@@ -22,38 +30,38 @@ prints_sample_address() {  # [emulator...] program
 # A folder as GNU tar with gzip -n: names in order, root as owner, the given time, and
 # permissions that do not follow the umask (read for all, execute where the owner may).
 pack() {  # folder holding the top folder, top folder, archive, time
-  tar --sort=name --format=gnu --owner=0 --group=0 --numeric-owner --mode=a+rX,go-w,u+w \
+  LC_ALL=C tar --sort=name --format=gnu --owner=0 --group=0 --numeric-owner --mode=a+rX,go-w,u+w \
     --mtime="@$4" -C "$1" -cf - "$2" | gzip -9n >"$3"
 }
 
 # Whether the sources here are a git checkout of their own (not an unpacked source tarball).
-in_checkout() { [[ $(git rev-parse --show-toplevel 2>/dev/null) == "$PWD" ]]; }
+in_checkout() { [[ $(git -C "$top" rev-parse --show-toplevel 2>/dev/null) == "$top" ]]; }
 
 # The sources copied into an existing folder: the files git tracks here, or, in an unpacked source
 # tarball (no checkout of its own), its files but build/.
 copy_sources() {  # folder
   if in_checkout; then
-    git ls-files -z | tar --null -T - -cf -
+    git -C "$top" ls-files -z | tar -C "$top" --null -T - -cf -
   else
-    tar --exclude=./build -cf - .
+    tar -C "$top" --exclude=./build -cf - .
   fi | tar -xf - -C "$1"
 }
 
 # The source tarball, OUT_DIR/addrpeek-VERSION.tar.gz: the sources under addrpeek-VERSION/, packed
 # as above. A checkout and an unpacked source tarball of it give the same bytes.
 source_tarball() {  # out dir, version, time
-  local tree top=addrpeek-$2
+  local tree name=addrpeek-$2
   tree=$(mktemp -d)
-  mkdir "$tree/$top"
-  copy_sources "$tree/$top"
-  pack "$tree" "$top" "$1/$top.tar.gz" "$3"
+  mkdir "$tree/$name"
+  copy_sources "$tree/$name"
+  pack "$tree" "$name" "$1/$name.tar.gz" "$3"
   rm -rf "$tree"
 }
 
 # The README's commands that the tests run as the README gives them: the indented block whose
 # first line starts, past its indent, with the given text, without that indent. Fails when the
 # README has no such block.
-readme=$PWD/README.md
+readme=$top/README.md
 readme_block() {  # start of the block's first line
   awk -v start="$1" '
     !indent && match($0, /^ +/) && substr($0, RLENGTH + 1, length(start)) == start {
@@ -90,21 +98,51 @@ preset_of() {  # target
   esac
 }
 
-# What `cmake --install` puts under its prefix.
-installed_files=(bin/addrpeek share/doc/addrpeek/LICENSE share/doc/addrpeek/README.md
-  share/doc/addrpeek/THIRD-PARTY-NOTICES share/man/man1/addrpeek.1.gz)
-
 # The facts a build wrote for the release and its checks (release.sh), each set afresh here: the
-# version, the release's time; of a Linux build (cmake/Packaging.cmake) the package architectures,
-# the emulator of its programs and its objcopy; of a Windows build (cmake/WindowsInstaller.cmake)
-# the name of its artifacts, wixl's architecture and the MSI's summary.
+# version, the release's time; of a Linux build (cmake/Packaging.cmake) who makes the packages, the
+# package architectures, the emulator of its programs and its objcopy; of a Windows build
+# (cmake/WindowsInstaller.cmake) the name of its artifacts, wixl's architecture, whether it is
+# 64-bit and the MSI's summary.
 build_facts() {  # build folder
-  ADDRPEEK_VERSION="" ADDRPEEK_RELEASE_EPOCH="" ADDRPEEK_RPM_ARCHITECTURE="" ADDRPEEK_DEB_ARCHITECTURE=""
-  ADDRPEEK_EMULATOR=() ADDRPEEK_OBJCOPY=""
-  ADDRPEEK_ARTIFACT="" ADDRPEEK_MSI_PLATFORM="" ADDRPEEK_MSI_SUMMARY=()
+  ADDRPEEK_VERSION="" ADDRPEEK_RELEASE_EPOCH="" ADDRPEEK_CONTACT="" ADDRPEEK_RPM_ARCHITECTURE=""
+  ADDRPEEK_DEB_ARCHITECTURE="" ADDRPEEK_EMULATOR=() ADDRPEEK_OBJCOPY=""
+  ADDRPEEK_ARTIFACT="" ADDRPEEK_MSI_PLATFORM="" ADDRPEEK_MSI_WIN64="" ADDRPEEK_MSI_SUMMARY=()
   # shellcheck source=/dev/null
   source "$1/release.sh"
   [[ -n $ADDRPEEK_VERSION ]] || fail "$1/release.sh names no version"
+}
+
+# The installed tree that a release staged for a target (cmake --install), from which each of the
+# target's packages is made; and the one program in it, the program that ships.
+stage_of() { echo "$top/build/dist-$1/stage"; }  # target
+staged_program() {  # target
+  local found
+  found=$(find "$(stage_of "$1")" -type f -perm -u+x)
+  [[ -n $found && $found != *$'\n'* ]] || fail "$(stage_of "$1") holds no one program: run .ci/release"
+  echo "$found"
+}
+
+# The version that comes after a version: its fourth field raised by one (or, at 99, the most
+# that a Windows Installer version can count there, its third).
+next_version() {  # version
+  local fields
+  IFS=. read -ra fields <<<"$1"
+  if ((fields[3] < 99)); then
+    echo "${fields[0]}.${fields[1]}.${fields[2]}.$((fields[3] + 1))"
+  else
+    echo "${fields[0]}.${fields[1]}.$((fields[2] + 1)).0"
+  fi
+}
+# The version of the sources in a folder (project() in CMakeLists.txt); and raised to the next.
+sources_version() {  # folder
+  sed -n 's/^project(addrpeek VERSION \([0-9.]*\) .*/\1/p' "$1/CMakeLists.txt" | grep . ||
+    fail "$1/CMakeLists.txt names no version"
+}
+raise_version() {  # folder: prints the new version
+  local next
+  next=$(next_version "$(sources_version "$1")")
+  sed -i "s/^project(addrpeek VERSION [0-9.]* /project(addrpeek VERSION $next /" "$1/CMakeLists.txt"
+  echo "$next"
 }
 
 # libfaketime, which moves the clock of a program and everything it starts (FAKETIME: "+7h", or
@@ -129,6 +167,16 @@ primary_fingerprints() {
 # The fingerprint of the first primary key in a key file.
 key_file_fingerprint() {  # file
   gpg --batch --with-colons --show-keys "$1" | primary_fingerprints | sed -n 1p
+}
+
+# A new OpenPGP key that only signs, without a passphrase, in a gpg home, made at a given time or
+# now; prints its fingerprint.
+new_signing_key() {  # gpg home, user id, algorithm, expiry, [creation time]
+  local created=()
+  [[ -z ${5:-} ]] || created=(--faked-system-time "$5!")
+  gpg --homedir "$1" --batch --passphrase '' --pinentry-mode loopback --status-fd 1 "${created[@]}" \
+    --quick-gen-key "$2" "$3" sign "$4" 2>/dev/null | awk '$2 == "KEY_CREATED" { print $4 }' | grep . ||
+    fail "gpg made no key for $2"
 }
 
 # A private gpg home, its agent stopped when the script ends.

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Tests addrpeek on the Linux targets besides this machine's, under qemu-user. Each target's unit
 # tests and the checks of its built files are cross-built in the release's own build of the target
-# (run .ci/release first), so that they check the program that ships; the end-to-end suite of the
-# dev build (built first, on this machine) runs against that program, also with statx refused
-# (EPERM, EACCES), and against its glibc twin. s390x, the big-endian canary, ships no release: a
+# (run .ci/release first); the end-to-end suite of the dev build (built first, on this machine) runs
+# against the program the target's packages ship (the release's installed tree of the target),
+# also with statx refused (EPERM, EACCES), and against the build's glibc twin. s390x, the big-endian canary, ships no release: a
 # build of its own stands in. Two targets run side by side; each one's output is shown when it has
 # finished.
 set -euo pipefail
@@ -34,6 +34,7 @@ target() {  # target
   ctest --preset "linux-$1" --test-dir "$build" -L 'unit|build'
   build_facts "$build"
   local program=$PWD/$build/addrpeek
+  [[ $1 == s390x ]] || program=$(staged_program "$1")
   suite "$program" "${ADDRPEEK_EMULATOR[@]}"
   for errno in EPERM EACCES; do
     suite "$program" "$PWD/build/dev/tests/refuse_statx" "$errno" "${ADDRPEEK_EMULATOR[@]}"

@@ -1,6 +1,7 @@
-# Installation and packages: a Debian package on Linux, a ZIP for each Windows build, and what
-# .ci/release makes of an installed tree (an RPM and a tarball). The package version is the project
-# version, the same one the version resource carries.
+# What `cmake --install` puts in its prefix, which is all that each package holds (.ci/release makes
+# every package of an installed tree), and the files the packages' own tools read beside it: the
+# Debian control file and changelog, rpmbuild's input, the Windows Installer descriptor. The
+# package version is the project version, the same one the version resource carries.
 include(GNUInstallDirs)
 
 include(${PROJECT_SOURCE_DIR}/cmake/release_time.cmake)
@@ -65,10 +66,14 @@ endif()
 
 # The files a Debian system expects beside a program: the manual page and the changelog
 # compressed, the copyright file, and the reasons lintian is told for the executable's form. All
-# but the manual page are the install component `debian`.
+# but the manual page are the install component `debian`, which only the Debian package takes. The
+# control file and the changelog are also what dpkg-gencontrol reads for the package's fields.
 function(addrpeek_debian_files)
   set(_debian ${PROJECT_SOURCE_DIR}/packaging/debian)
   set(_out ${PROJECT_BINARY_DIR}/debian)
+  # Each line of the long description starts with a blank in a control file.
+  string(REPLACE "\n" "\n " ADDRPEEK_DEBIAN_DESCRIPTION "${ADDRPEEK_PACKAGE_DESCRIPTION}")
+  configure_file(${_debian}/control.in ${_out}/control @ONLY)
   configure_file(${_debian}/changelog.in ${_out}/changelog @ONLY)
   configure_file(${PROJECT_SOURCE_DIR}/man/addrpeek.1.in ${_out}/addrpeek.1 @ONLY)
   # gzip -n leaves out the name and time, so the same sources give the same package.
@@ -87,10 +92,10 @@ function(addrpeek_debian_files)
   endif()
 endfunction()
 
-# What .ci/release and its checks need from a Linux build besides the Debian package: rpmbuild's
-# input for the RPM, and, as shell assignments, the names and the time the release uses, the
-# command that runs the target's programs here (empty for this machine's own) and the target's
-# objcopy.
+# What .ci/release and its checks need from a Linux build besides the Debian files: rpmbuild's
+# input for the RPM, and, as shell assignments, the version, the release's time, who makes the
+# packages, the package architectures, the command that runs the target's programs here (empty
+# for this machine's own) and the target's objcopy.
 function(addrpeek_release_files)
   configure_file(${PROJECT_SOURCE_DIR}/packaging/rpm/addrpeek.rpmbuild.in
     ${PROJECT_BINARY_DIR}/addrpeek.rpmbuild @ONLY)
@@ -107,6 +112,7 @@ function(addrpeek_release_files)
   file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/release.sh CONTENT
 "ADDRPEEK_VERSION=${PROJECT_VERSION}
 ADDRPEEK_RELEASE_EPOCH=${ADDRPEEK_RELEASE_EPOCH}
+ADDRPEEK_CONTACT=\"${ADDRPEEK_PACKAGE_CONTACT}\"
 ADDRPEEK_RPM_ARCHITECTURE=${_rpm_architecture}
 ADDRPEEK_DEB_ARCHITECTURE=${_deb_architecture}
 ADDRPEEK_EMULATOR=(${_emulator})
@@ -114,27 +120,20 @@ ADDRPEEK_OBJCOPY=${CMAKE_OBJCOPY}
 ")
 endfunction()
 
-set(CPACK_PACKAGE_NAME addrpeek)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_VENDOR "The addrpeek developers")
-set(CPACK_PACKAGE_CONTACT "The addrpeek developers <addrpeek@users.noreply.invalid>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
-set(CPACK_PACKAGE_DESCRIPTION
+# Who makes the packages, and what they say of addrpeek.
+set(ADDRPEEK_PACKAGE_VENDOR "The addrpeek developers")
+set(ADDRPEEK_PACKAGE_CONTACT "The addrpeek developers <addrpeek@users.noreply.invalid>")
+set(ADDRPEEK_PACKAGE_DESCRIPTION
   "addrpeek reads the six bytes at a byte offset of a binary file (a firmware
 image, an EEPROM dump, a capture) and prints them as a hardware address such
 as 00:1A:2B:3C:4D:5E, or a usage text and one message with exit status 1.
 Made for scripts.")
-set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
-# cpack reads this when it runs: it supplies the release's time where SOURCE_DATE_EPOCH is unset.
-configure_file(${PROJECT_SOURCE_DIR}/packaging/cpack_options.cmake.in
-  ${PROJECT_BINARY_DIR}/cpack_options.cmake @ONLY)
-set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/cpack_options.cmake)
 
 # What `cmake --install` puts in the prefix: the program, its manual page, the README, the
-# licence and the notices of what the program links; and the package each system takes it in.
+# licence and the notices of what the program links.
 if(WIN32)
-  # A ZIP with the program at its top, beside the README, the licence, the notices and the
-  # manual. The program is stripped as it is linked.
+  # Flat, as a ZIP holds them: the program at the top, beside the README, the licence, the notices
+  # and the manual. The program is stripped as it is linked.
   addrpeek_linked_components()
   install(TARGETS addrpeek RUNTIME DESTINATION .)
   install(FILES README.md LICENSE ${ADDRPEEK_NOTICES} DESTINATION .)
@@ -153,31 +152,12 @@ if(WIN32)
   include(${PROJECT_SOURCE_DIR}/cmake/WindowsInstaller.cmake)
   addrpeek_windows_installer_files()
 else()
-  # The Debian package takes all but the licence and the notices, which its copyright file holds,
-  # and adds the files of the component `debian`, which only it installs.
+  # The licence and the notices are the component `license`, which the Debian package leaves
+  # out: its copyright file (component `debian`) holds them.
   addrpeek_linked_components(DEBIAN_COPYRIGHT)
   install(TARGETS addrpeek RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT addrpeek)
   install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT addrpeek)
   install(FILES LICENSE ${ADDRPEEK_NOTICES} DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT license)
-  set(CPACK_STRIP_FILES ON)
-  set(CPACK_GENERATOR DEB)
-  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-  set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-  # A cross build names its architecture; dpkg would name the build machine's.
-  if(ADDRPEEK_DEB_ARCHITECTURE)
-    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${ADDRPEEK_DEB_ARCHITECTURE})
-  endif()
-  # A static executable needs nothing; a dynamic one gets its libraries from dpkg-shlibdeps.
-  if(NOT ADDRPEEK_STATIC)
-    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  endif()
-  set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};addrpeek;addrpeek;/"
-                                   "${PROJECT_BINARY_DIR};addrpeek;debian;/")
   addrpeek_debian_files()
   addrpeek_release_files()
-endif()
-# (The Windows programs' ZIP and MSI are the release's: cpack makes only the Debian package.)
-if(NOT WIN32)
-  include(CPack)
 endif()

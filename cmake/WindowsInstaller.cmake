@@ -1,8 +1,8 @@
 # What .ci/release needs from a Windows build: the descriptor of its Windows Installer package for
 # wixl, and, as shell assignments in release.sh, the version, the release's time, the name of its
-# artifacts, wixl's name of the architecture, and the package's summary for msibuild -s: its
-# subject, author, platform and language, and package code. The release makes the package of the installed
-# tree (packaging/windows/).
+# artifacts, wixl's name of the architecture, whether it is 64-bit, and the package's summary for
+# msibuild -s: its subject, author, platform and language, and package code. The release makes
+# the package of the installed tree (packaging/windows/).
 
 # Fixed once for all versions: Windows Installer finds the installed addrpeek of an architecture
 # by its upgrade code, and replaces it. The product and package codes are named from the version
@@ -48,9 +48,10 @@ function(addrpeek_windows_installer_files)
   set(ADDRPEEK_MSI_UPGRADE_CODE ${_upgrade_code_${ADDRPEEK_MSI_ARCHITECTURE}})
   string(UUID ADDRPEEK_MSI_PRODUCT_CODE NAMESPACE ${_namespace} NAME "product ${_name}" TYPE SHA1 UPPER)
   string(UUID _package_code NAMESPACE ${_namespace} NAME "package ${_name}" TYPE SHA1 UPPER)
-  # The files' component keeps its code from version to version: it is the same folder's.
+  # The component of the folder's registry value and PATH entry keeps its code from version to
+  # version: it is the same folder's. (wixl names the code of each file's component from its path.)
   string(UUID ADDRPEEK_MSI_COMPONENT_CODE NAMESPACE ${_namespace}
-    NAME "component ${ADDRPEEK_MSI_ARCHITECTURE}" TYPE SHA1 UPPER)
+    NAME "path component ${ADDRPEEK_MSI_ARCHITECTURE}" TYPE SHA1 UPPER)
   addrpeek_msi_version(ADDRPEEK_MSI_VERSION)
   set(ADDRPEEK_MSI_BOM "addrpeek-${PROJECT_VERSION}-${_system}.cdx.json")
   configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/addrpeek.wxs.in
@@ -60,6 +61,7 @@ function(addrpeek_windows_installer_files)
 ADDRPEEK_RELEASE_EPOCH=${ADDRPEEK_RELEASE_EPOCH}
 ADDRPEEK_ARTIFACT=addrpeek-${PROJECT_VERSION}-${_system}
 ADDRPEEK_MSI_PLATFORM=${ADDRPEEK_MSI_PLATFORM}
-ADDRPEEK_MSI_SUMMARY=(Addrpeek \"${CPACK_PACKAGE_VENDOR}\" \"${ADDRPEEK_MSI_PLATFORM};1033\" \"{${_package_code}}\")
+ADDRPEEK_MSI_WIN64=${ADDRPEEK_MSI_WIN64}
+ADDRPEEK_MSI_SUMMARY=(Addrpeek \"${ADDRPEEK_PACKAGE_VENDOR}\" \"${ADDRPEEK_MSI_PLATFORM};1033\" \"{${_package_code}}\")
 ")
 endfunction()

@@ -2,8 +2,9 @@
 # The repositories over three releases of a key's life, lived through by machines that the
 # README set up at the first, each doing only what the README says for updates, unattended: apt
 # update and upgrade, dnf -y upgrade, zypper update. Each release is of a copy of the sources,
-# for this machine's target alone, signed by keys that tools/release_key.sh makes, and published
-# by .ci/publish:
+# its version raised by one from the last, for this machine's target alone, signed by keys that
+# tools/release_key.sh makes, and published by .ci/publish (run from another folder, with relative
+# paths):
 #   N    signed by the project's key K1, made to last one year;
 #   N+1  K1 extended by two years, and its successor K2: signed by both, whose keyring packages
 #        carry both;
@@ -13,22 +14,19 @@
 # package's path unit, and apt and dnf by themselves. Then the refusals hold: .ci/publish refuses
 # an older release, and where a mirror serves one no machine goes back; apt refuses a Release
 # signed by a key in neither keyring or by K1 alone once N+2's keyring package dropped it, and one
-# frozen past its window (.ci/release --resign). apt and dnf go back one release when told to.
+# frozen past its window (.ci/publish --resign); the next release is published after that. apt and
+# dnf go back one release when told to.
 #
 #   tests/key_life_test.sh
 #
-# The sources name their keys by paths of the machine itself, which this test points at the
-# files of the root at hand, and removes.
+# The keyring packages' paths on the machine itself (tests/package_roots.sh) point at the files of
+# the root at hand, and are removed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source .ci/lib.sh
 source tests/package_roots.sh
 export LC_ALL=C
-host_key=/etc/pki/rpm-gpg/RPM-GPG-KEY-addrpeek
-host_keyring=/usr/share/keyrings/addrpeek-archive-keyring.gpg
-for file in "$host_key" "$host_keyring"; do
-  [[ ! -e $file && ! -L $file ]] || fail "$file is there already: remove it first"
-done
+host_paths_free
 work=$(mktemp -d)
 trap 'stop_gpg_agents; [[ -z ${server:-} ]] || kill "$server"; rm -rf "$work" "$host_key" "$host_keyring"' EXIT
 private_gpg_home "$work/gnupg"
@@ -52,19 +50,23 @@ mkdir -m 700 "$keys"
 key() { "$sources/tools/release_key.sh" "$@" >/dev/null; }
 project_key() { key_file_fingerprint "$sources/packaging/addrpeek-release-key.asc"; }
 
-# A release of the copy, its version's last field raised to the given one, at this moment, with
-# the published repositories' release beside it in its own, then published (.ci/publish).
-release() {  # version's last field, signing key file
-  sed -i "s/^\(project(addrpeek VERSION [0-9.]*\)\.[0-9]*/\1.$1/" "$sources/CMakeLists.txt"
-  (cd "$sources" && ADDRPEEK_SIGNING_KEY=$2 ADDRPEEK_REPOSITORY_URL=$REPO ADDRPEEK_RELEASE_TARGETS=x86_64 \
-    ADDRPEEK_PREVIOUS_REPOSITORY=$([[ ! -e $published/deb ]] || echo "$published") \
+# A release of the copy at this moment, then published (.ci/publish, from the scratch folder, by
+# relative paths), and the published folder as it then stands kept aside.
+publish=$PWD/.ci/publish
+release() {  # version the copy holds, signing key file under keys/, [time of publishing]
+  (cd "$sources" && ADDRPEEK_SIGNING_KEY=$keys/$2 ADDRPEEK_REPOSITORY_URL=$REPO ADDRPEEK_RELEASE_TARGETS=x86_64 \
     SOURCE_DATE_EPOCH=$(date +%s) .ci/release "$work/release-$1") >"$work/release.log" 2>&1 ||
     { cat "$work/release.log" >&2; fail "release $1 failed"; }
-  .ci/publish "$work/release-$1" "$published" >/dev/null
+  publish_at "${3:-+0}" "release-$1" "$2"
+  cp -R "$published" "$work/published-$1"
 }
-# A release's repositories served as they are, as a mirror might serve them: no .ci/publish.
-serve() {  # version's last field
-  replace_published "$work/release-$1/repo"
+publish_at() {  # time (FAKETIME's form), release folder under the scratch folder, signing key file
+  (cd "$work" && FAKETIME=$1 LD_PRELOAD=$faketime ADDRPEEK_SIGNING_KEY=keys/$3 "$publish" "$2" published) \
+    >"$work/publish.log" 2>&1 || { cat "$work/publish.log" >&2; fail "publishing $2 failed"; }
+}
+# A release's repositories served as they were published, as a mirror might serve them later.
+serve() {  # version
+  replace_published "$work/published-$1"
 }
 # The published folder's contents replaced by a copy of another's (the server keeps serving it).
 replace_published() {  # folder
@@ -96,16 +98,16 @@ on() {  # manager, time (FAKETIME's form), command...
   FAKETIME=$2 LD_PRELOAD=$faketime "${@:3}" >"$work/$1.log" 2>&1
 }
 # The machine holds the release: addrpeek and the keyring package.
-holds() {  # manager, version's last field, what it did
+holds() {  # manager, version, what it did
   local package version
   for package in addrpeek "$(keyring_of "$1")"; do
     version=$(installed_version "$work/$1" "$package") || version=none
-    [[ $version == *".$2" ]] || fail "$1 holds $package $version after $3: $(cat "$work/$1.log")"
+    [[ $version == "$2" ]] || fail "$1 holds $package $version after $3: $(cat "$work/$1.log")"
   done
   prints_sample_address "$work/$1/usr/bin/addrpeek"
 }
 # Every machine named does the same, succeeds and holds the release.
-machines() {  # install_on or update_on, version's last field, time, manager...
+machines() {  # install_on or update_on, version, time, manager...
   local manager
   for manager in "${@:4}"; do
     on "$manager" "$3" "$1" "$manager" "$work/$manager" ||
@@ -118,9 +120,10 @@ mkdir -p "$(dirname "$host_key")" "$(dirname "$host_keyring")"
 # N: the machines set up by the README.
 key make "$keys/k1.asc" 1y
 k1=$(project_key)
-release 20 "$keys/k1.asc"
+n=$(sources_version "$sources")
+release "$n" k1.asc
 readme_downloads "$work/user" "$k1"
-machines install_on 20 +0 "${managers[@]}"
+machines install_on "$n" +0 "${managers[@]}"
 # A second apt machine, which stays at N until N+2 is half published.
 on apt-late +0 install_on apt "$work/apt-late" ||
   { cat "$work/apt-late.log" >&2; fail "apt-late: install failed"; }
@@ -131,11 +134,12 @@ key extend "$keys/k1.asc" 2y
 key successor "$keys/k1.asc" "$keys/k2.asc"
 k2=$(key_file_fingerprint "$keys/k2.asc")
 cat "$keys/k1.asc" "$keys/k2.asc" >"$keys/both.asc"
-release 21 "$keys/both.asc"
-machines update_on 21 +7h "${managers[@]}"
+n1=$(raise_version "$sources")
+release "$n1" both.asc
+machines update_on "$n1" +7h "${managers[@]}"
 # (Not zypper: its keyring is rpm's database, which keeps K1's first copy and ignores the extended
 # one.)
-machines update_on 21 +370d apt dnf
+machines update_on "$n1" +370d apt dnf
 say "release N+1, signed by K1 extended and K2: taken, and apt and dnf still update after K1's" \
   "first expiry"
 
@@ -145,24 +149,22 @@ key promote "$keys/k2.asc"
   fail "promoting K2 does not make it the committed key and the README's fingerprint"
 # While N+2 is published, a cache may serve the new InRelease with the old indices by name, or the
 # old InRelease with the new indices: apt, fetching each index by its digest, updates either way.
-mkdir "$work/n1-published"
-cp -R "$published/." "$work/n1-published"
-release 22 "$keys/k2.asc"
-cp -R "$published" "$work/n2-published"
-cp "$work"/n1-published/deb/dists/stable/*Release* "$published/deb/dists/stable/"
+n2=$(raise_version "$sources")
+release "$n2" k2.asc
+cp "$work/published-$n1"/deb/dists/stable/*Release* "$published/deb/dists/stable/"
 # (A machine that reads N+1's InRelease now for the first time needs N+1's indices, which
 # .ci/publish kept.)
 on apt-late +8h update_on apt "$work/apt-late" ||
   { cat "$work/apt-late.log" >&2; fail "apt fails on N+1's InRelease with N+2's indices"; }
-holds apt-late 21 "N+1's InRelease with N+2's indices published"
-replace_published "$work/n2-published"
-for packages in "$work"/n1-published/deb/dists/stable/main/binary-*/Packages*; do
+holds apt-late "$n1" "N+1's InRelease with N+2's indices published"
+serve "$n2"
+for packages in "$work/published-$n1"/deb/dists/stable/main/binary-*/Packages*; do
   cp "$packages" "$published/deb/dists/stable/main/${packages#*/main/}"
 done
 on apt +370d update_on apt "$work/apt" ||
   { cat "$work/apt.log" >&2; fail "apt fails on N+2's InRelease with N+1's indices"; }
-holds apt 22 "N+2's InRelease with N+1's indices by name"
-replace_published "$work/n2-published"
+holds apt "$n2" "N+2's InRelease with N+1's indices by name"
+serve "$n2"
 say "apt updates while N+2 is half published, either half"
 # zypper takes no new key by itself: the keyring package's path unit imports K2 into rpm's
 # database once N+1's keyring package has written it (here its service's command, run as systemd
@@ -173,26 +175,26 @@ read -r -a import < <(sed -n 's/^ExecStart=//p' "$unit")
   fail "the README's import command is not the path unit's: ${import[*]}"
 "${import[0]}" --root "$work/zypper" "${import[1]}" "$work/zypper${import[2]}" ||
   fail "the path unit's import of a new key fails"
-machines update_on 22 +370d "${managers[@]}"
+machines update_on "$n2" +370d "${managers[@]}"
 say "release N+2, signed by K2 alone: taken by apt and dnf with no step by hand, by zypper after the" \
   "keyring package's path unit imported the key"
 
 # An older repository published again is refused by .ci/publish, and where a mirror serves it no
 # machine goes back, whether its package manager ignores it (apt), takes it and updates nothing
 # or refuses it.
-if .ci/publish "$work/release-21" "$published" >"$work/publish.log" 2>&1 ||
-  ! grep -q "not after the published one's" "$work/publish.log"; then
+if (cd "$work" && ADDRPEEK_SIGNING_KEY=keys/both.asc "$publish" "release-$n1" published) \
+  >"$work/publish.log" 2>&1 || ! grep -q "is not newer than the published $n2" "$work/publish.log"; then
   fail ".ci/publish publishes an older release: $(cat "$work/publish.log")"
 fi
-serve 21
+serve "$n1"
 for manager in "${managers[@]}"; do
   on "$manager" +371d update_on "$manager" "$work/$manager" || true
-  holds "$manager" 22 "an older repository was published again"
+  holds "$manager" "$n2" "an older repository was published again"
 done
 # N+2's Release signed again by a key that the keyring lacks: refused. (apt warns, keeps the lists
 # it uses, the refused one aside in partial/, and exits 0.)
 apt_refuses_signer() {  # key, who it is
-  serve 22
+  serve "$n2"
   (cd "$published/deb/dists/stable" && rm InRelease Release.gpg &&
     sed -i "s/^Description: .*/Description: signed by $2/" Release &&
     gpg --batch --quiet --local-user "$1" --clearsign -o InRelease Release)
@@ -201,7 +203,7 @@ apt_refuses_signer() {  # key, who it is
     grep -qs "^Description: signed by $2" "$work/apt/var/lib/apt/lists/"*InRelease; then
     fail "apt takes a Release signed by $2: $(cat "$work/apt.log")"
   fi
-  holds apt 22 "a Release signed by $2"
+  holds apt "$n2" "a Release signed by $2"
 }
 gpg --batch --quiet --passphrase '' --quick-gen-key "addrpeek drill stranger <drill@addrpeek.invalid>" \
   ed25519 sign never 2>/dev/null
@@ -215,21 +217,22 @@ say "an older repository is not installed, and a Release signed by a stranger or
   "refused"
 
 # One release back, as N+2's repositories list N+1's packages too.
-serve 22
-on apt +371d apt_update_and "$work/apt" install --allow-downgrades addrpeek=1.1.0.21 ||
+serve "$n2"
+on apt +371d apt_update_and "$work/apt" install --allow-downgrades "addrpeek=$n1" ||
   { cat "$work/apt.log" >&2; fail "apt cannot go back to N+1"; }
-[[ $(installed_version "$work/apt") == 1.1.0.21 ]] || fail "apt went back to $(installed_version "$work/apt")"
+[[ $(installed_version "$work/apt") == "$n1" ]] || fail "apt went back to $(installed_version "$work/apt")"
 if ! on dnf +371d update_on dnf "$work/dnf" || ! on dnf +371d dnf_in "$work/dnf" downgrade addrpeek; then
   cat "$work/dnf.log" >&2
   fail "dnf cannot go back to N+1"
 fi
-[[ $(installed_version "$work/dnf") == 1.1.0.21 ]] || fail "dnf went back to $(installed_version "$work/dnf")"
+[[ $(installed_version "$work/dnf") == "$n1" ]] || fail "dnf went back to $(installed_version "$work/dnf")"
 say "apt and dnf go back one release"
 
-# A window for the Release: signed again with a Valid-Until seven days on (.ci/release --resign),
-# apt takes it within the window and refuses it, frozen, past it.
-FAKETIME=+371d LD_PRELOAD=$faketime ADDRPEEK_SIGNING_KEY=$keys/k2.asc ADDRPEEK_VALID_DAYS=7 \
-  "$sources/.ci/release" --resign "$published" >"$work/resign.log" 2>&1 ||
+# A window for the Release: signed again with a Valid-Until seven days on (.ci/publish --resign),
+# apt takes it within the window and refuses it, frozen, past it. The next release is published
+# after it, and every machine takes it.
+(cd "$work" && FAKETIME=+371d LD_PRELOAD=$faketime ADDRPEEK_SIGNING_KEY=keys/k2.asc ADDRPEEK_VALID_DAYS=7 \
+  "$publish" --resign published) >"$work/resign.log" 2>&1 ||
   { cat "$work/resign.log" >&2; fail "the published Release cannot be signed again"; }
 # (apt exits 0 on a Release it refuses: what it keeps in its lists tells.)
 on apt +372d apt_in "$work/apt" update || true
@@ -238,4 +241,8 @@ grep -qs '^Valid-Until: ' "$work/apt/var/lib/apt/lists/"*InRelease ||
 on apt +380d apt_in "$work/apt" update || true
 grep -q 'is expired' "$work/apt.log" ||
   fail "apt takes a Release frozen past its window: $(cat "$work/apt.log")"
-say "a Release signed again is taken within its window and refused past it"
+n3=$(raise_version "$sources")
+release "$n3" k2.asc +381d
+machines update_on "$n3" +382d "${managers[@]}"
+say "a Release signed again is taken within its window and refused past it, and the next release" \
+  "is published after it and taken"

@@ -11,16 +11,19 @@
 #
 #   tests/msi_test.sh RELEASE_DIR NEWER_RELEASE_DIR
 #
-# The newer release is of the same sources with only the fourth field of the version raised
-# (tests/release_test.sh makes both).
+# The newer release is of the same sources with the version raised by one (tests/release_test.sh
+# makes both). Paths are the caller's.
 # Wine's msiexec, removing a PATH entry, leaves its separator behind (";;" once the newer one is
 # appended), and Wine's cmd stops searching the PATH at an empty entry, where Windows' skips it. So
 # only the first install's console runs addrpeek through the PATH here; after the upgrade the
 # program is run where it is installed, and the PATH is read from the registry.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-source .ci/lib.sh
+# shellcheck source=.ci/lib.sh
+source "$(dirname "$0")/../.ci/lib.sh"
 (($# == 2)) || fail "usage: tests/msi_test.sh RELEASE_DIR NEWER_RELEASE_DIR"
+release=$(caller_path "$1")
+newer_release=$(caller_path "$2")
+cd "$top"
 wine=/usr/lib/wine/wine64
 server=/usr/lib/wine/wineserver64
 work=$(mktemp -d)
@@ -109,8 +112,6 @@ one_package() {  # win32 or win64
     "replace it, and is removed without a trace"
 }
 
-release=$(realpath "$1")
-newer_release=$(realpath "$2")
 pids=()
 for kind in win32 win64; do
   one_package "$kind" >"$work/$kind.log" 2>&1 &

@@ -6,6 +6,17 @@
 # (The caller's variables are used here, and faketime is .ci/lib.sh's.)
 # shellcheck shell=bash disable=SC2154,SC2034
 
+# The sources name their keys by paths of the machine itself, where the keyring packages put them:
+# the tests put them there, and remove them, so they must be free.
+host_key=/etc/pki/rpm-gpg/RPM-GPG-KEY-addrpeek
+host_keyring=/usr/share/keyrings/addrpeek-archive-keyring.gpg
+host_paths_free() {
+  local file
+  for file in "$host_key" "$host_keyring"; do
+    [[ ! -e $file && ! -L $file ]] || fail "$file is there already: remove it first"
+  done
+}
+
 # The README's commands in a new folder, run as a user runs them: the key served at $REPO checked by
 # its fingerprint, the sums by the key, both keyring packages against the sums. Sets checked_key,
 # keyring_deb and keyring_rpm to the files they leave there.

@@ -6,10 +6,10 @@ tools/provenance.py.
     release_checks.py component COMPONENTS NAME
         Prints the Debian package and version of the component NAME that a build lists
         (linked/components.json).
-    release_checks.py records DIST VERSION HEAD DIRTY
+    release_checks.py records DIST VERSION HEAD
         The provenance statement in DIST names as its subjects exactly the files of SHA256SUMS but
-        itself and the keyring packages, with their digests; the commit HEAD (none where DIRTY is
-        not empty); the source tarball; and the toolchain's packages.
+        itself and the keyring packages, with their digests; the commit HEAD; the source tarball;
+        and the toolchain's packages.
     release_checks.py describes BOM PROGRAM NAME VERSION EPOCH
         The bill of materials names PROGRAM by its SHA-256 and the component NAME at VERSION, at
         the release's time EPOCH, with NTIA's minimum elements.
@@ -19,6 +19,9 @@ tools/provenance.py.
         Changes one byte of the program in a .tar.gz, in place.
     release_checks.py older-compiler STATEMENT
         Prints STATEMENT with g++-12 at another version.
+    release_checks.py invalid BOM STATEMENT FOLDER
+        Writes into FOLDER a copy of BOM with a licence SPDX does not know and a timestamp that is
+        no date, and a copy of STATEMENT without subjects.
 """
 import gzip
 import hashlib
@@ -49,7 +52,7 @@ def component(components, name):
     print(found[0]["package"], found[0]["version"])
 
 
-def records(dist, version, head, dirty):
+def records(dist, version, head):
     statement = read_statement(os.path.join(dist, f"addrpeek-{version}.provenance.json"))
     with open(os.path.join(dist, "SHA256SUMS"), encoding="utf-8") as sums:
         listed = {line.split()[1]: line.split()[0] for line in sums}
@@ -60,7 +63,7 @@ def records(dist, version, head, dirty):
     check(subjects == listed, f"the subjects are not SHA256SUMS' files: {sorted(set(subjects) ^ set(listed))}")
     dependencies = statement["predicate"]["buildDefinition"]["resolvedDependencies"]
     commits = [d["digest"]["gitCommit"] for d in dependencies if "gitCommit" in d.get("digest", {})]
-    check(commits == ([] if dirty else [head]), f"the statement names the commits {commits}")
+    check(commits == [head], f"the statement names the commits {commits}")
     source = f"addrpeek-{version}.tar.gz"
     check({"name": source, "digest": {"sha256": listed[source]}} in dependencies,
           "the statement does not name the source tarball with its digest")
@@ -110,9 +113,23 @@ def older_compiler(path):
     json.dump(statement, sys.stdout)
 
 
+def invalid(bom, statement, folder):
+    os.makedirs(folder)
+    with open(bom, encoding="utf-8") as data:
+        bill = json.load(data)
+    bill["metadata"]["timestamp"] = "2026-13-01T00:00:00Z"
+    bill["components"][0]["licenses"] = [{"license": {"id": "NOT-A-LICENCE"}}]
+    with open(os.path.join(folder, os.path.basename(bom)), "w", encoding="utf-8") as data:
+        json.dump(bill, data)
+    record = read_statement(statement)
+    del record["subject"]
+    with open(os.path.join(folder, os.path.basename(statement)), "w", encoding="utf-8") as data:
+        json.dump(record, data)
+
+
 COMMANDS = {"component": component, "records": records, "describes": describes,
             "same-build": same_build, "change-program": change_program,
-            "older-compiler": older_compiler}
+            "older-compiler": older_compiler, "invalid": invalid}
 
 
 def main():

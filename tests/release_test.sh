@@ -46,11 +46,9 @@ mkdir -m 755 "$keys"
 private_gpg_home "$work/gnupg"
 export GNUPGHOME=$work/gnupg
 new_key() {  # name, faked creation time ("" for now), algorithm, expiry[, user id's word]
-  local created=() fpr
-  [[ -z $2 ]] || created=(--faked-system-time "$2!")
-  fpr=$(gpg --batch --yes --passphrase '' --status-fd 1 "${created[@]}" --quick-gen-key \
-    "addrpeek release test ${5:-$1} <release-test@addrpeek.invalid>" "$3" sign "$4" 2>/dev/null |
-    awk '$2 == "KEY_CREATED" { print $4 }')
+  local fpr
+  fpr=$(new_signing_key "$GNUPGHOME" "addrpeek release test ${5:-$1} <release-test@addrpeek.invalid>" \
+    "$3" "$4" "$2")
   [[ $1 != revoked ]] || sed 's/^:-----BEGIN/-----BEGIN/' "$GNUPGHOME/openpgp-revocs.d/$fpr.rev" |
     gpg --batch --quiet --import 2>/dev/null
   gpg --batch --armor --export-secret-keys "$fpr" >"$keys/$1.asc"
@@ -136,28 +134,47 @@ held=$(find "$dist" -mindepth 1 -maxdepth 1 -printf '%f\n' | sort)
 # The keyring packages are made from the release key, not the sources: in SHA256SUMS, not in the
 # provenance statement.
 keyrings=("addrpeek-archive-keyring_${version}_all.deb" "addrpeek-release-$version-1.noarch.rpm")
-[[ $held == "$(listed SHA256SUMS SHA256SUMS.asc addrpeek-release-key.asc "addrpeek-$version.tar.gz.asc" repo \
+[[ $held == "$(listed SHA256SUMS SHA256SUMS.asc addrpeek-release-key.asc "addrpeek-$version.tar.gz.asc" \
   winget scoop "${summed[@]}" "${keyrings[@]}")" ]] ||
   fail "the release holds $held"
 [[ $(cut -d ' ' -f 3 "$dist/SHA256SUMS" | sort) == "$(listed "${summed[@]}" "${keyrings[@]}")" ]] ||
   fail "SHA256SUMS does not list exactly the packages, keyring packages and bills of materials"
 
-# A user checks a download with the README's own commands: the key served beside the release by
-# its fingerprint, the signature by that key, then the sums, in a folder of the downloads. An
-# attacker who swaps key, SHA256SUMS and signature for his own, with the same user id, is refused
-# by the same commands; so is one whose own key carries the release key (below).
-user_check=$(readme_block 'FPR=' | sed 1d)$'\n'$(readme_block 'gpg --import addrpeek-release-key.asc')
-user_check+=$'\n'$(readme_command 'sha256sum -c SHA256SUMS')
-readme_check() {  # release folder
+# A user checks a download with the README's own commands, in a folder of the downloads: the key
+# served beside the release, checked by its fingerprint, is kept; the sums are checked by that key;
+# the downloads by the sums. readme_check says which of the three refused, or that all three took
+# the release.
+key_check=$(readme_block 'FPR=' | sed 1d)
+sums_check=$(readme_block 'gpg --import addrpeek-release-key.asc')
+files_check=$(readme_command 'sha256sum -c SHA256SUMS')
+readme_check() {  # release folder: prints key, sums, files or taken
   local user=$work/user
   rm -rf "$user" && mkdir "$user"
   find "$1" -maxdepth 1 -type f ! -name addrpeek-release-key.asc -exec cp {} "$user/" \;
-  (cd "$user" && FPR=$fpr REPO=file://$1 TMPDIR=$work bash -e -c "$user_check") >/dev/null 2>&1
+  # shellcheck disable=SC2016  # the inner shell expands $step and $0
+  (cd "$user" && FPR=$fpr REPO=file://$1 TMPDIR=$work bash -e -c 'trap '\''echo "$step" >"$0"'\'' EXIT
+    step=key'$'\n'"$key_check"$'\n''test -e addrpeek-release-key.asc
+    step=sums'$'\n'"$sums_check"$'\n''step=files'$'\n'"$files_check"$'\n''step=taken' "$work/verdict") \
+    >"$work/readme-check.log" 2>&1 || true
+  cat "$work/verdict"
 }
-readme_check "$dist" || fail "the README's check refuses the release"
+refused_by() {  # the check that must refuse, release folder, what it is
+  local verdict
+  verdict=$(readme_check "$2")
+  [[ $verdict == "$1" ]] ||
+    fail "the README's checks take $3 up to '$verdict', where the $1 check must refuse it: $(cat "$work/readme-check.log")"
+}
+refused_by taken "$dist" "the release"
 attacker=$work/attacker
 cp -R "$dist" "$attacker"
-echo "0000  addrpeek-$version-win32.zip" >>"$attacker/SHA256SUMS"
+flip_byte() {  # file, offset: the byte there with every bit inverted
+  printf '%b' "$(printf '\\%03o' $((0xFF ^ $(od -An -tu1 -j "$2" -N1 "$1"))))" |
+    dd of="$1" bs=1 seek="$2" conv=notrunc status=none
+}
+flip_byte "$attacker/addrpeek-$version-win32.zip" 100
+refused_by files "$attacker" "a changed download"
+echo "$(sha256sum <"$attacker/addrpeek-$version-win32.zip" | cut -d ' ' -f 1)  addrpeek-$version-win32.zip" \
+  >>"$attacker/SHA256SUMS"
 attacker_fpr=$(new_key attacker "" rsa3072 never release)
 attacker_signs() {  # key
   gpg --batch --yes --local-user "$1" --armor --detach-sign -o "$attacker/SHA256SUMS.asc" \
@@ -165,9 +182,9 @@ attacker_signs() {  # key
 }
 gpg --batch --armor --export "$attacker_fpr" >"$attacker/addrpeek-release-key.asc"
 attacker_signs "$attacker_fpr"
-! readme_check "$attacker" || fail "the README's check takes an attacker's key"
+refused_by key "$attacker" "an attacker's key"
 cp "$dist/addrpeek-release-key.asc" "$attacker/"  # the genuine key, the attacker's signature
-! readme_check "$attacker" || fail "the README's check takes an attacker's signature"
+refused_by sums "$attacker" "an attacker's signature"
 # An attacker's key that carries the release key's public key packet, unchanged, as a subkey for
 # authentication only: such a subkey needs no signature of its own key, only the attacker's
 # binding, so it is made from public data. It has the release key's fingerprint, and gpg --export
@@ -183,9 +200,9 @@ gpg --batch --armor --export "$carrier" >"$keys/carrier.asc"
   "$carrier"$'\n'"$fpr" ]] || fail "the attacker's key does not carry the release key"
 cp "$keys/carrier.asc" "$attacker/addrpeek-release-key.asc"
 attacker_signs "$carrier"
-! readme_check "$attacker" || fail "the README's check takes an attacker's key that carries the release key"
-say "the README's check takes the release and refuses an attacker's key, signature, and key that" \
-  "carries the release key ($SECONDS s)"
+refused_by key "$attacker" "an attacker's key that carries the release key"
+say "the README's checks take the release and refuse a changed download, an attacker's key," \
+  "signature, and key that carries the release key ($SECONDS s)"
 
 # Each signature as its verifier checks it, and refused on a changed copy.
 gpg --batch --export "$fpr" >"$keys/keyring.gpg"
@@ -193,10 +210,6 @@ gpgv --keyring "$keys/keyring.gpg" "$dist/SHA256SUMS.asc" "$dist/SHA256SUMS" 2>/
   fail "gpgv refuses SHA256SUMS.asc"
 gpgv --keyring "$keys/keyring.gpg" "$dist/addrpeek-$version.tar.gz.asc" "$dist/addrpeek-$version.tar.gz" \
   2>/dev/null || fail "gpgv refuses the source tarball's signature"
-flip_byte() {  # file, offset: the byte there with every bit inverted
-  printf '%b' "$(printf '\\%03o' $((0xFF ^ $(od -An -tu1 -j "$2" -N1 "$1"))))" |
-    dd of="$1" bs=1 seek="$2" conv=notrunc status=none
-}
 cp "$dist/SHA256SUMS" "$work/SHA256SUMS"
 flip_byte "$work/SHA256SUMS" 0
 ! gpgv --keyring "$keys/keyring.gpg" "$dist/SHA256SUMS.asc" "$work/SHA256SUMS" 2>/dev/null ||
@@ -225,8 +238,6 @@ for bits in 32 64; do
   cp "$exe" "$work/changed.exe"
   flip_byte "$work/changed.exe" 1100  # a byte of code, past the headers
   ! verify_exe "$work/changed.exe" "$(date +%s)" || fail "osslsigncode accepts a changed program"
-  cmp -s "$exe" "build/dist-windows-x$((bits == 64 ? 64 : 86))/addrpeek.exe" ||
-    fail "build/dist-windows-* does not hold the program of the win$bits ZIP"
   msi=$dist/addrpeek-$version-win$bits.msi
   verify_exe "$msi" "$(date +%s)" || { cat "$work/verify.log" >&2; fail "osslsigncode refuses $msi"; }
   verify_exe "$msi" "$past_certificate" || fail "$msi does not verify past its certificate's end"
@@ -267,15 +278,21 @@ component() {  # build folder, component name
   python3 tests/release_checks.py component "$1/linked/components.json" "$2"
 }
 # A bill of materials names the program by its hash, and each component at its version, at the
-# release's time. Every one is valid CycloneDX by the format's own validator, and the provenance
-# statement valid by its schema (tests/sbom, pinned).
-npm ci --prefix tests/sbom --no-audit --no-fund --loglevel=error >/dev/null || fail "npm ci failed"
-node tests/sbom/validate.mjs "$dist"/*.cdx.json "$dist/addrpeek-$version.provenance.json" >/dev/null ||
-  fail "a bill of materials or the provenance statement is not valid"
+# release's time. Every one is valid CycloneDX 1.5 by the format's schema, and the provenance
+# statement valid by its schema (tests/sbom/validate.py); a bill with a licence SPDX does not know
+# and a date that is none, and a statement without subjects, are not.
+/usr/bin/python3 tests/sbom/validate.py "$dist"/*.cdx.json "$dist/addrpeek-$version.provenance.json" \
+  >"$work/valid.log" 2>&1 || fail "a bill of materials or the provenance statement is not valid: $(cat "$work/valid.log")"
+python3 tests/release_checks.py invalid "$dist/addrpeek-$version-win64.cdx.json" \
+  "$dist/addrpeek-$version.provenance.json" "$work/invalid"
+if /usr/bin/python3 tests/sbom/validate.py "$work/invalid"/* >"$work/invalid.log" 2>&1 ||
+  [[ $(grep -c "is not a 'date-time'\|is not valid under any of the given schemas\|'subject' is a required property" \
+    "$work/invalid.log") != 3 ]]; then
+  fail "the validator does not refuse each fault: $(cat "$work/invalid.log")"
+fi
 # The statement names every other artifact with its digest, the commit (the release is of a clean
-# checkout here, or names none), the source tarball and the toolchain that built the programs.
-python3 tests/release_checks.py records "$dist" "$version" "$(git rev-parse HEAD)" \
-  "$(git status --porcelain --untracked-files=no | head -c 1)" ||
+# checkout here), the source tarball and the toolchain that built the programs.
+python3 tests/release_checks.py records "$dist" "$version" "$(git rev-parse HEAD)" ||
   fail "the provenance statement does not record the release"
 # The source tarball holds the files git tracks here, under addrpeek-VERSION/, and nothing else.
 [[ $(tar -tzf "$dist/addrpeek-$version.tar.gz" | sed -n "s|^addrpeek-$version/||p" | grep -v -e '/$' -e '^$' |
@@ -285,22 +302,34 @@ describes() {  # bill of materials, program, component name, version
   python3 tests/release_checks.py describes "$@" "$epoch" || fail "$1 does not describe $2"
 }
 
+# Each package holds the installed tree it was made of, as .ci/release staged it in
+# build/dist-<target>/ (cmake --install): the same files with the same bytes.
+tree_sums() {  # folder: each file's SHA-256 and path under it, but the package's own DEBIAN/
+  (cd "$1" && find . -path ./DEBIAN -prune -o -type f -printf '%P\0' | LC_ALL=C sort -z | xargs -0 sha256sum)
+}
+same_tree() {  # staged tree, unpacked package, package
+  diff <(tree_sums "$1") <(tree_sums "$2") >&2 || fail "$3 does not hold the tree it was made of, $1"
+}
 for target in "${linux_targets[@]}"; do
   build_facts "build/dist-$target"
+  stage=$(stage_of "$target")
   read -r musl musl_version < <(component "build/dist-$target" musl)
   rpm=$dist/addrpeek-$version-1.$ADDRPEEK_RPM_ARCHITECTURE.rpm
+  mkdir "$work/rpm-$target"
+  rpm2cpio "$rpm" | (cd "$work/rpm-$target" && cpio -idm --quiet)
+  same_tree "$stage" "$work/rpm-$target" "$rpm"
+  # It installs into a scratch root, owns what it installs, marks the licence files by their names
+  # as its licence, and leaves nothing behind when removed.
   scratch=$work/rpm-root-$target
   # (Debian's rpm says on every install that its own packages come through alien.)
   rpm --root "$scratch" --initdb 2>/dev/null
   rpm --root "$scratch" --import "$dist/addrpeek-release-key.asc"
   rpm --root "$scratch" -i --ignorearch "$rpm" 2>"$work/rpm.log" ||
     { cat "$work/rpm.log" >&2; fail "$rpm does not install"; }
-  licences=(/usr/share/licenses/addrpeek/LICENSE /usr/share/licenses/addrpeek/THIRD-PARTY-NOTICES)
-  [[ $(rpm --root "$scratch" -ql addrpeek) == "$(listed /usr/bin/addrpeek /usr/share/doc/addrpeek \
-    /usr/share/doc/addrpeek/README.md /usr/share/licenses/addrpeek "${licences[@]}" \
-    /usr/share/man/man1/addrpeek.1.gz)" ]] || fail "$rpm installs $(rpm --root "$scratch" -ql addrpeek)"
-  [[ $(rpm --root "$scratch" -qL addrpeek) == "$(listed "${licences[@]}")" ]] ||
-    fail "$rpm does not mark LICENSE and THIRD-PARTY-NOTICES as its licence"
+  [[ $(cd "$scratch" && find . -path '*addrpeek*' ! -type d -printf '/%P\n' | sort) == \
+    "$(cd "$stage" && find . ! -type d -printf '/%P\n' | sort)" ]] || fail "$rpm installs another tree"
+  [[ $(rpm --root "$scratch" -qL addrpeek) == "$(cd "$stage" && find . -type f \( -name LICENSE -o \
+    -name '*NOTICES' \) -printf '/%P\n' | sort)" ]] || fail "$rpm does not mark its licence files"
   rpm --root "$scratch" -q --provides addrpeek | grep -qx "bundled(musl) = ${musl_version%-*}" ||
     fail "$rpm does not provide bundled(musl) = ${musl_version%-*}"
   runs "$scratch/usr/bin/addrpeek"
@@ -312,6 +341,7 @@ for target in "${linux_targets[@]}"; do
   [[ $(dpkg-deb -f "$deb" Architecture Section Depends Built-Using) == "Architecture: $ADDRPEEK_DEB_ARCHITECTURE"$'\n'"Section: utils"$'\n'"Built-Using: musl (= $musl_version)" ]] ||
     fail "$deb's fields: $(dpkg-deb -f "$deb" Architecture Section Depends Built-Using)"
   dpkg-deb -x "$deb" "$work/deb-$target"
+  same_tree "build/dist-$target/deb" "$work/deb-$target" "$deb"
   man_text=$(MANWIDTH=80 man -l "$work/deb-$target/usr/share/man/man1/addrpeek.1.gz" 2>&1) || true
   [[ $(tr -s ' ' <<<"$man_text") == *'addrpeek - print the MAC address'* ]] ||
     fail "man shows no manual page of $deb: $man_text"
@@ -319,26 +349,34 @@ for target in "${linux_targets[@]}"; do
   grep -q "^Comment: The linker put code of musl $musl_version (from the Debian package ${musl%%:*})" \
     "$work/deb-$target/usr/share/doc/addrpeek/copyright" || fail "$deb's copyright does not name musl"
 
+  # The tarball holds the tree flat: each file at the top of one folder, the compressed manual page
+  # unpacked.
   top=addrpeek-$version-linux-$target
   mkdir "$work/anywhere-$target"
   tar -xzf "$dist/$top.tar.gz" -C "$work/anywhere-$target"
-  [[ $(cd "$work/anywhere-$target" && find . | sort | tr '\n' ' ') == ". ./$top ./$top/LICENSE ./$top/README.md ./$top/THIRD-PARTY-NOTICES ./$top/addrpeek ./$top/addrpeek.1 " ]] ||
-    fail "$top.tar.gz holds $(tar -tzf "$dist/$top.tar.gz" | tr '\n' ' ')"
+  [[ $(ls "$work/anywhere-$target") == "$top" ]] || fail "$top.tar.gz holds more than its folder $top"
+  [[ $(cd "$stage" && find . -type f | while read -r file; do
+      if [[ $file == *.gz ]]; then gzip -dc "$file"; else cat "$file"; fi |
+        sha256sum | sed "s|-\$|$(basename "${file%.gz}")|"
+    done | sort) == "$(cd "$work/anywhere-$target/$top" && sha256sum -- * | sort)" ]] ||
+    fail "$top.tar.gz does not hold the tree it was made of, flat"
   grep -q "^musl $musl_version (MIT)$" "$work/anywhere-$target/$top/THIRD-PARTY-NOTICES" ||
     fail "$top.tar.gz's THIRD-PARTY-NOTICES lacks musl's notice"
   runs "$work/anywhere-$target/$top/addrpeek"
-  cmp -s "$work/anywhere-$target/$top/addrpeek" "$work/deb-$target/usr/bin/addrpeek" ||
-    fail "the programs of $top.tar.gz and $deb differ"
   describes "$dist/$top.cdx.json" "$work/anywhere-$target/$top/addrpeek" musl "$musl_version"
 done
 for bits in 32 64; do
+  target=windows-x$((bits == 64 ? 64 : 86))
+  stage=$(stage_of "$target")
   zip=$dist/addrpeek-$version-win$bits.zip
-  [[ $(unzip -Z1 "$zip" | tr '\n' ' ') == "LICENSE README.md THIRD-PARTY-NOTICES addrpeek.exe addrpeek.txt " ]] ||
-    fail "$zip holds $(unzip -Z1 "$zip" | tr '\n' ' ')"
-  [[ $(unzip -p "$zip" addrpeek.txt | tr -s ' ') == *'addrpeek - print the MAC address'* ]] ||
+  unzip -q -o "$zip" -d "$work/win$bits"
+  same_tree "$stage" "$work/win$bits" "$zip"
+  msiextract -C "$work/msi-win$bits" "$dist/addrpeek-$version-win$bits.msi" >/dev/null
+  same_tree "$stage" "$(dirname "$(find "$work/msi-win$bits" -name addrpeek.exe)")" \
+    "addrpeek-$version-win$bits.msi"
+  [[ $(tr -s ' ' <"$work/win$bits/addrpeek.txt") == *'addrpeek - print the MAC address'* ]] ||
     fail "$zip's addrpeek.txt is not the manual page"
-  unzip -q -o "$zip" THIRD-PARTY-NOTICES -d "$work/win$bits"
-  read -r _ runtime_version < <(component "build/dist-windows-x$((bits == 64 ? 64 : 86))" mingw-w64-crt)
+  read -r _ runtime_version < <(component "build/dist-$target" mingw-w64-crt)
   grep -q "^mingw-w64-crt $runtime_version (ZPL-2.1)$" "$work/win$bits/THIRD-PARTY-NOTICES" ||
     fail "the win$bits ZIP's THIRD-PARTY-NOTICES lacks the MinGW-w64 runtime's notice"
   # Of the runtime's copyright file, the paragraphs of the runtime's own files: the notices of the
@@ -375,13 +413,10 @@ $winget.installer.yaml|s/-win32\.msi/-win32.exe/|is not $downloads/<a file of th
 $winget.installer.yaml|0,/InstallerSha256: '[0-9A-F]/s//InstallerSha256: 'G/|InstallerSha256 is not the SHA-256
 $winget.installer.yaml|0,/UpgradeCode: '{[0-9A-F]/s//UpgradeCode: '{G/|are not those of
 scoop/addrpeek.json|0,/"hash": "[0-9a-f]/s//"hash": "x/|hash is not the SHA-256
-scoop/addrpeek.json|s/-\$version-win64/-1.0.0.0-win64/|autoupdate's address
+scoop/addrpeek.json|s/-\$version-win64/-$(next_version "$version")-win64/|autoupdate's address
 EOF
 say "the winget and Scoop manifests describe the release, and a fault in them is refused ($SECONDS s)"
 
-DESTDIR=$work/prefix cmake --install build/dist-x86_64 --prefix /opt/addrpeek >/dev/null
-[[ $(cd "$work/prefix/opt/addrpeek" && find . -type f | sort) == "$(printf './%s\n' "${installed_files[@]}" | sort)" ]] ||
-  fail "cmake --install installs $(cd "$work/prefix" && find . -type f)"
 say "packages install, work and remove cleanly, with their notices and bills of materials ($SECONDS s)"
 
 # The release made again as a rebuilder would, from its provenance statement alone (.ci/rebuild,
@@ -413,7 +448,7 @@ rebuilding=$!
 newer=$work/newer
 mkdir "$newer"
 copy_sources "$newer"
-sed -i 's/^\(project(addrpeek VERSION [0-9.]*\)\.[0-9]*/\1.9/' "$newer/CMakeLists.txt"
+newer_version=$(raise_version "$newer")
 (cd "$newer" && env "${release_environment[@]}" ADDRPEEK_RELEASE_TARGETS=x86_64 \
   SOURCE_DATE_EPOCH=$((epoch + 3600)) .ci/release >"$work/newer.log" 2>&1) ||
   { cat "$work/newer.log" >&2; fail "the newer release failed"; }
@@ -426,26 +461,33 @@ windows_release() {  # folder, environment...
   # shellcheck disable=SC2016  # the inner shell expands its own $1
   (cd "$newer" && env "${release_environment[@]/#ADDRPEEK_TIMESTAMP_URL=*/ADDRPEEK_TIMESTAMP_URL=}" \
     ADDRPEEK_RELEASE_TARGETS='windows-x86 windows-x64' SOURCE_DATE_EPOCH=$((epoch + 3600)) "${@:2}" \
-    bash -c 'umask "${UMASK:-022}" && .ci/release "$1"' - "$1" >"$work/newer-windows.log" 2>&1) ||
-    { cat "$work/newer-windows.log" >&2; fail "the newer release of the Windows targets alone failed"; }
+    bash -c 'umask "${UMASK:-022}" && .ci/release "$1"' - "$1" >"$1.log" 2>&1) ||
+    { cat "$1.log" >&2; fail "the newer release of the Windows targets alone failed"; }
 }
 windows_release "$newer_windows"
-windows_release "$work/newer-windows-again" TZ=America/Caracas UMASK=077 TMPDIR="$tmpfs"
-newer_version=${version%.*}.9
+windows_release "$work/newer-windows-again" TZ=America/Caracas LANG=C.UTF-8 LC_ALL= UMASK=077 \
+  TMPDIR="$tmpfs"
+# What the second one varies reaches its builds.
+grep -q "^release: building .*; TZ America/Caracas, LANG C.UTF-8, LC_ALL unset)" \
+  "$work/newer-windows-again.log" || fail "the second release of the Windows targets alone was not made" \
+  "in another time zone and language: $(head -n 1 "$work/newer-windows-again.log")"
 [[ $(cut -d ' ' -f 3 "$newer_windows/SHA256SUMS" | sort) == "$(listed "addrpeek-$newer_version.tar.gz" \
   "addrpeek-$newer_version.provenance.json" "addrpeek-$newer_version"-win{32,64}.{zip,msi,cdx.json})" ]] ||
   fail "the release of the Windows targets alone holds $(cat "$newer_windows/SHA256SUMS")"
 cmp "$newer_windows/SHA256SUMS" "$work/newer-windows-again/SHA256SUMS" ||
   fail "two releases of the Windows targets alone differ: $(diff "$newer_windows/SHA256SUMS" \
     "$work/newer-windows-again/SHA256SUMS")"
-tests/repositories_test.sh "$dist" "$newer/build/dist" "$fpr" "$work/published" "$attacker_fpr" \
-  "$keys/carrier.asc"
+tests/repositories_test.sh "$dist" "$newer/build/dist" "$keys/release.asc" "$work/published" \
+  "$attacker_fpr" "$keys/carrier.asc"
 
 tests/key_life_test.sh
 
 wait "$rebuilding" || { cat "$work/rebuild.log" >&2; fail "the rebuild failed"; }
 rebuilding=""
 rebuilt=$again/rebuilt/addrpeek-$version/build/dist
+# The rebuild's time zone and language reach its builds.
+grep -q "^release: building .*; TZ Pacific/Kiritimati, LANG C.UTF-8, LC_ALL C.UTF-8)" "$work/rebuild.log" ||
+  fail "the rebuild was not made in another time zone and language: $(cat "$work/rebuild.log")"
 # Its statement records the same build; only its subjects, unsigned, differ.
 python3 tests/release_checks.py same-build "$dist/addrpeek-$version.provenance.json" \
   "$rebuilt/addrpeek-$version.provenance.json" ||

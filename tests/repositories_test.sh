@@ -1,35 +1,30 @@
 #!/usr/bin/env bash
-# Installs addrpeek from the repositories of a signed release as the README says, each in a
-# scratch root and with only its own configuration (nothing of the machine's apt.conf.d): the key
-# and the keyring package checked with the README's own commands, the keyring package installed,
-# then addrpeek from the repository it sets up. Then publishes a newer release at the same place
-# and upgrades as the README says: apt, dnf and zypper must each install it, the newer keyring
+# Installs addrpeek from the repositories of a signed release, published by .ci/publish, as the
+# README says, each in a scratch root and with only its own configuration (nothing of the
+# machine's apt.conf.d): the key and the keyring package checked with the README's own commands,
+# the keyring package installed, then addrpeek from the repository it sets up. Then publishes a
+# newer release at the same place and upgrades as the README says: apt, dnf and zypper must each install it, the newer keyring
 # package with it, and then remove both again as the README says, leaving no key or source. Each
 # must refuse what the release key did not sign: apt a changed InRelease and a Release dated in
 # the future; dnf and zypper an unsigned RPM and one signed by another key, and dnf a changed
 # repomd.xml.
 #
-#   tests/repositories_test.sh RELEASE_DIR NEWER_RELEASE_DIR FINGERPRINT PUBLISHED_DIR ATTACKER \
+#   tests/repositories_test.sh RELEASE_DIR NEWER_RELEASE_DIR SIGNING_KEY PUBLISHED_DIR ATTACKER \
 #     CARRIER_KEY
 #
-# Both releases were made with ADDRPEEK_REPOSITORY_URL=file://PUBLISHED_DIR; FINGERPRINT is the
-# release key's, whose secret half GNUPGHOME holds, with an attacker's key ATTACKER besides;
-# CARRIER_KEY is an attacker's key that carries the release key as a subkey. The README's key
-# check must keep the published key and refuse CARRIER_KEY in its place.
-# The sources name their keys by paths of the machine itself (/etc/pki/rpm-gpg/RPM-GPG-KEY-addrpeek
-# and /usr/share/keyrings/addrpeek-archive-keyring.gpg), where the keyring packages put them: this
-# test puts them there, and removes them.
+# Both releases were made with ADDRPEEK_REPOSITORY_URL=file://PUBLISHED_DIR and signed by the
+# secret key in the file SIGNING_KEY, which GNUPGHOME holds too, with an attacker's key ATTACKER
+# besides; CARRIER_KEY is an attacker's key that carries the release key as a subkey. The README's
+# key check must keep the published key and refuse CARRIER_KEY in its place.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source .ci/lib.sh
 source tests/package_roots.sh
-dist=$1 newer=$2 fpr=$3 published=$4 attacker=$5 carrier_key=$6
-REPO=file://$published  # where repo/ is published, as the README calls it
-host_key=/etc/pki/rpm-gpg/RPM-GPG-KEY-addrpeek
-host_keyring=/usr/share/keyrings/addrpeek-archive-keyring.gpg
-for file in "$host_key" "$host_keyring"; do
-  [[ ! -e $file ]] || fail "$file is there already: remove it first"
-done
+dist=$(realpath "$1") newer=$(realpath "$2") signing_key=$(realpath "$3") published=$4 attacker=$5
+carrier_key=$6
+fpr=$(key_file_fingerprint "$signing_key")
+REPO=file://$published  # where the repositories are published, as the README calls it
+host_paths_free
 work=$(mktemp -d)
 trap 'rm -rf "$work" "$host_key" "$host_keyring"' EXIT
 # This machine's Debian architecture, and every one the release has a package for.
@@ -37,9 +32,14 @@ host=$(dpkg --print-architecture)
 newer_version=$(dpkg-deb -f "$(echo "$newer"/addrpeek_*_"$host".deb)" Version)
 mapfile -t architectures < <(for deb in "$dist"/addrpeek_*.deb; do dpkg-deb -f "$deb" Architecture; done)
 
+# A release published afresh, or over the one published.
 publish() {  # release folder
   rm -rf "$published"
-  cp -R "$1/repo" "$published"
+  publish_over "$1"
+}
+publish_over() {  # release folder
+  ADDRPEEK_SIGNING_KEY=$signing_key .ci/publish "$1" "$published" >"$work/publish.log" 2>&1 ||
+    fail "publishing $1 fails: $(cat "$work/publish.log")"
 }
 # A published copy changed by a command run in it, for a package manager to refuse.
 publish_changed() {  # command...
@@ -84,7 +84,7 @@ installs_and_upgrades() {  # name, root, install command..., --, upgrade command
   publish "$dist"
   "${@:1:split-1}" >"$work/$name.log" 2>&1 || { cat "$work/$name.log" >&2; fail "$name does not install addrpeek"; }
   prints_sample_address "$root/usr/bin/addrpeek"
-  publish "$newer"
+  publish_over "$newer"
   FAKETIME=+7h LD_PRELOAD=$faketime "${@:split+1}" >"$work/$name.log" 2>&1 ||
     { cat "$work/$name.log" >&2; fail "$name does not upgrade addrpeek"; }
   local package

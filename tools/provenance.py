@@ -29,7 +29,8 @@
         that name in REBUILT, signatures aside (.ci/rebuild says how); prints the differing ones and
         exits 1 when there is one.
 
-Only Python's standard library, dpkg, and for compare osslsigncode, rpm and msitools are used.
+Besides Python's standard library, write runs ninja (-t deps), each compiler (-print-prog-name),
+ldd and dpkg; toolchain runs dpkg-query; compare runs osslsigncode, rpm and msitools.
 """
 import argparse
 import glob
@@ -61,8 +62,8 @@ CACHE_TOOLS = ("CMAKE_AR", "CMAKE_RANLIB", "CMAKE_CXX_COMPILER_AR", "CMAKE_CXX_C
 DRIVER_PROGRAMS = ("cc1", "cc1plus", "as", "ld", "collect2")
 # What the release itself runs to pack, sign and publish. (Not Python, which writes the ZIPs: the
 # one a user finds first need not come from a package, and so two users would name two.)
-RELEASE_PROGRAMS = ("cpack", "rpmbuild", "rpmsign", "gpg", "osslsigncode", "tar", "gzip", "groff",
-                    "apt-ftparchive", "createrepo_c", "dpkg-deb", "wixl", "msibuild")
+RELEASE_PROGRAMS = ("rpmbuild", "rpmsign", "gpg", "osslsigncode", "tar", "gzip", "groff", "perl",
+                    "dpkg-gencontrol", "dpkg-deb", "wixl-heat", "wixl", "msibuild")
 # And libfaketime, under which wixl runs at the release's time.
 RELEASE_LIBRARIES = ("/usr/lib/*/faketime/libfaketime.so.1",)
 

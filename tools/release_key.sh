@@ -15,12 +15,15 @@
 #
 # The project's key is its public half, committed as packaging/addrpeek-release-key.asc, and its
 # fingerprint on the README's FPR= line: make and promote write both; extend rewrites the committed
-# key when it extends the project's.
+# key when it extends the project's. Paths are the caller's.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-source .ci/lib.sh
+# shellcheck source=.ci/lib.sh
+source "$(dirname "$0")/../.ci/lib.sh"
 (($# >= 2)) || fail "usage: tools/release_key.sh make|extend|successor|promote SECRET [PERIOD|NEXT]"
-command=$1 secret=$2
+command=$1
+secret=$(caller_path "$2")
+[[ $command != successor || $# != 3 ]] || set -- "$1" "$2" "$(caller_path "$3")"
+cd "$top"
 pinned=packaging/addrpeek-release-key.asc
 home=$(mktemp -d)
 trap 'stop_gpg_agents; rm -rf "$home"' EXIT
@@ -37,9 +40,7 @@ fingerprints_of() {  # file
 new_key() {  # file, period
   [[ ! -e $1 ]] || fail "$1 is there already"
   local fpr
-  fpr=$(key_gpg --status-fd 1 --quick-gen-key "addrpeek release key <addrpeek@users.noreply.invalid>" \
-    rsa3072 sign "$2" | awk '$2 == "KEY_CREATED" { print $4 }')
-  [[ -n $fpr ]] || fail "gpg made no key"
+  fpr=$(new_signing_key "$home/gnupg" "addrpeek release key <addrpeek@users.noreply.invalid>" rsa3072 "$2")
   (umask 077 && key_gpg --armor --export-secret-keys "$fpr" >"$1")
 }
 # The committed public key and the README's fingerprint become the key of a file.

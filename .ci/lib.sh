@@ -174,7 +174,7 @@ key_file_fingerprint() {  # file
 new_signing_key() {  # gpg home, user id, algorithm, expiry, [creation time]
   local created=()
   [[ -z ${5:-} ]] || created=(--faked-system-time "$5!")
-  gpg --homedir "$1" --batch --passphrase '' --pinentry-mode loopback --status-fd 1 "${created[@]}" \
+  gpg --homedir "$1" --batch --yes --passphrase '' --pinentry-mode loopback --status-fd 1 "${created[@]}" \
     --quick-gen-key "$2" "$3" sign "$4" 2>/dev/null | awk '$2 == "KEY_CREATED" { print $4 }' | grep . ||
     fail "gpg made no key for $2"
 }

@@ -351,19 +351,19 @@ for target in "${linux_targets[@]}"; do
 
   # The tarball holds the tree flat: each file at the top of one folder, the compressed manual page
   # unpacked.
-  top=addrpeek-$version-linux-$target
+  flat=addrpeek-$version-linux-$target
   mkdir "$work/anywhere-$target"
-  tar -xzf "$dist/$top.tar.gz" -C "$work/anywhere-$target"
-  [[ $(ls "$work/anywhere-$target") == "$top" ]] || fail "$top.tar.gz holds more than its folder $top"
+  tar -xzf "$dist/$flat.tar.gz" -C "$work/anywhere-$target"
+  [[ $(ls "$work/anywhere-$target") == "$flat" ]] || fail "$flat.tar.gz holds more than its folder $flat"
   [[ $(cd "$stage" && find . -type f | while read -r file; do
       if [[ $file == *.gz ]]; then gzip -dc "$file"; else cat "$file"; fi |
         sha256sum | sed "s|-\$|$(basename "${file%.gz}")|"
-    done | sort) == "$(cd "$work/anywhere-$target/$top" && sha256sum -- * | sort)" ]] ||
-    fail "$top.tar.gz does not hold the tree it was made of, flat"
-  grep -q "^musl $musl_version (MIT)$" "$work/anywhere-$target/$top/THIRD-PARTY-NOTICES" ||
-    fail "$top.tar.gz's THIRD-PARTY-NOTICES lacks musl's notice"
-  runs "$work/anywhere-$target/$top/addrpeek"
-  describes "$dist/$top.cdx.json" "$work/anywhere-$target/$top/addrpeek" musl "$musl_version"
+    done | sort) == "$(cd "$work/anywhere-$target/$flat" && sha256sum -- * | sort)" ]] ||
+    fail "$flat.tar.gz does not hold the tree it was made of, flat"
+  grep -q "^musl $musl_version (MIT)$" "$work/anywhere-$target/$flat/THIRD-PARTY-NOTICES" ||
+    fail "$flat.tar.gz's THIRD-PARTY-NOTICES lacks musl's notice"
+  runs "$work/anywhere-$target/$flat/addrpeek"
+  describes "$dist/$flat.cdx.json" "$work/anywhere-$target/$flat/addrpeek" musl "$musl_version"
 done
 for bits in 32 64; do
   target=windows-x$((bits == 64 ? 64 : 86))

@@ -184,3 +184,15 @@ publish_changed future_release
 refuses apt 'not valid yet' apt_in "$work/apt-2" update
 say "apt installs, upgrades and purges addrpeek and its keyring package from repo/deb, downloads" \
   "every architecture, and refuses a changed InRelease and one dated in the future"
+
+# A publishing that fails in a step leaves the published folder as it was: here the published
+# rpm-md metadata, which names files that clients may still fetch, is cut short.
+publish "$dist"
+primary=$(find "$published/rpm/repodata" -name '*-primary.xml.gz')
+head -c 200 "$primary" >"$work/cut" && cp "$work/cut" "$primary"
+files_of() { (cd "$published" && find . -type f -exec sha256sum {} + | sort); }
+before=$(files_of)
+refuses publish 'unexpected end of file' env ADDRPEEK_SIGNING_KEY="$signing_key" .ci/publish "$newer" \
+  "$published"
+[[ $(files_of) == "$before" ]] || fail "a publishing that failed changed $published"
+say "a publishing that fails on the published metadata leaves the published folder as it was"

@@ -185,14 +185,13 @@ refuses apt 'not valid yet' apt_in "$work/apt-2" update
 say "apt installs, upgrades and purges addrpeek and its keyring package from repo/deb, downloads" \
   "every architecture, and refuses a changed InRelease and one dated in the future"
 
-# A publishing that fails in a step leaves the published folder as it was: here the published
-# rpm-md metadata, which names files that clients may still fetch, is cut short.
+# A publishing that fails in a step leaves the published folder as it was: here one of the
+# published indices, which name files that clients may still fetch, cannot be read.
 publish "$dist"
-primary=$(find "$published/rpm/repodata" -name '*-primary.xml.gz')
-head -c 200 "$primary" >"$work/cut" && cp "$work/cut" "$primary"
+ln -sf nowhere "$published/deb/dists/stable/main/binary-$host/Packages"
 files_of() { (cd "$published" && find . -type f -exec sha256sum {} + | sort); }
 before=$(files_of)
-refuses publish 'unexpected end of file' env ADDRPEEK_SIGNING_KEY="$signing_key" .ci/publish "$newer" \
-  "$published"
+refuses publish "can't read .*binary-$host/Packages" env ADDRPEEK_SIGNING_KEY="$signing_key" \
+  .ci/publish "$newer" "$published"
 [[ $(files_of) == "$before" ]] || fail "a publishing that failed changed $published"
-say "a publishing that fails on the published metadata leaves the published folder as it was"
+say "a publishing that cannot read a published index leaves the published folder as it was"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks, from the file itself, that a Linux program of addrpeek is hardened: a static
 # position-independent executable (ELF type DYN, no interpreter, nothing needed), with its
-# relocated data marked read-only after start (GNU_RELRO and BIND_NOW), a stack that cannot
-# execute, and no segment both writable and executable. With the tool's own code as an archive of
+# relocated data marked to be made read-only once relocated (a GNU_RELRO segment and BIND_NOW:
+# glibc's start acts on the mark, musl's does not, so on musl the mark alone is checked), a stack
+# that cannot execute, and no segment both writable and executable. With the tool's own code as an archive of
 # objects, also that it was compiled with the strong stack protector: command_line.cpp.o and
 # files_linux.cpp.o call it only under -fstack-protector-strong, not under -fstack-protector.
 #
@@ -39,4 +40,4 @@ if (($# > 1)); then
       END { exit !found }' <<<"$symbols" || fail "$object in $2 has no stack protector"
   done
 fi
-echo "hardening_test: $program is static-pie, full RELRO, non-executable stack"
+echo "hardening_test: $program is static-pie, marked GNU_RELRO with BIND_NOW, non-executable stack"

@@ -212,8 +212,10 @@ gpgv --keyring "$keys/keyring.gpg" "$dist/addrpeek-$version.tar.gz.asc" "$dist/a
   2>/dev/null || fail "gpgv refuses the source tarball's signature"
 cp "$dist/SHA256SUMS" "$work/SHA256SUMS"
 flip_byte "$work/SHA256SUMS" 0
-! gpgv --keyring "$keys/keyring.gpg" "$dist/SHA256SUMS.asc" "$work/SHA256SUMS" 2>/dev/null ||
-  fail "gpgv accepts a changed SHA256SUMS"
+if gpgv --keyring "$keys/keyring.gpg" "$dist/SHA256SUMS.asc" "$work/SHA256SUMS" 2>"$work/gpgv.log" ||
+  ! grep -q "BAD signature" "$work/gpgv.log"; then
+  fail "gpgv does not refuse a changed SHA256SUMS as a bad signature: $(cat "$work/gpgv.log")"
+fi
 rpmdb=$work/rpmdb
 rpm --dbpath "$rpmdb" --initdb
 rpm --dbpath "$rpmdb" --import "$dist/addrpeek-release-key.asc"
@@ -224,7 +226,10 @@ for rpm in "$dist"/*.rpm; do
 done
 cp "$dist/addrpeek-$version-1.x86_64.rpm" "$work/changed.rpm"
 flip_byte "$work/changed.rpm" $(($(stat -c %s "$work/changed.rpm") - 100))
-! rpm --dbpath "$rpmdb" -K "$work/changed.rpm" >/dev/null 2>&1 || fail "rpm -K accepts a changed RPM"
+if rpm --dbpath "$rpmdb" -K "$work/changed.rpm" >"$work/rpm.log" 2>&1 ||
+  ! grep -q "DIGESTS SIGNATURES NOT OK" "$work/rpm.log"; then
+  fail "rpm -K does not refuse a changed RPM by its digests: $(cat "$work/rpm.log")"
+fi
 past_certificate=$(($(date -d "$(openssl x509 -noout -enddate -in "$keys/codesign.crt" | cut -d= -f2)" +%s) + 86400))
 verify_exe() {  # program, time
   osslsigncode verify -CAfile "$keys/codesign.crt" -TSA-CAfile "$keys/tsa.crt" -time "$2" \
@@ -237,7 +242,9 @@ for bits in 32 64; do
   verify_exe "$exe" "$past_certificate" || fail "$exe does not verify past its certificate's end"
   cp "$exe" "$work/changed.exe"
   flip_byte "$work/changed.exe" 1100  # a byte of code, past the headers
-  ! verify_exe "$work/changed.exe" "$(date +%s)" || fail "osslsigncode accepts a changed program"
+  if verify_exe "$work/changed.exe" "$(date +%s)" || ! grep -q MISMATCH "$work/verify.log"; then
+    fail "osslsigncode does not refuse a changed program for its digest: $(cat "$work/verify.log")"
+  fi
   msi=$dist/addrpeek-$version-win$bits.msi
   verify_exe "$msi" "$(date +%s)" || { cat "$work/verify.log" >&2; fail "osslsigncode refuses $msi"; }
   verify_exe "$msi" "$past_certificate" || fail "$msi does not verify past its certificate's end"
@@ -252,8 +259,10 @@ fi
 osslsigncode remove-signature -in "$exe" -out "$work/bare.exe" >/dev/null
 osslsigncode sign -pkcs12 "$keys/codesign.p12" -pass '' -h sha256 -in "$work/bare.exe" \
   -out "$work/untimestamped.exe" >/dev/null
-! verify_exe "$work/untimestamped.exe" "$past_certificate" ||
-  fail "an untimestamped program verifies past its certificate's end"
+if verify_exe "$work/untimestamped.exe" "$past_certificate" ||
+  ! grep -q "certificate has expired" "$work/verify.log"; then
+  fail "an untimestamped program is not refused for its expired certificate: $(cat "$work/verify.log")"
+fi
 say "every signature verifies and refuses a changed file; timestamped programs outlive their" \
   "certificate ($SECONDS s)"
 

@@ -24,13 +24,13 @@ tools/provenance.py.
         no date, and a copy of STATEMENT without subjects.
 """
 import gzip
-import hashlib
 import json
 import os
 import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
+from linked_components import sha256
 from provenance import read_statement  # the one reader of the statement
 
 # The toolchain's packages that every statement of a whole release names, among others.
@@ -74,8 +74,7 @@ def records(dist, version, head):
 def describes(bom, program, name, version, epoch):
     with open(bom, encoding="utf-8") as data:
         bill = json.load(data)
-    with open(program, "rb") as data:
-        digest = hashlib.sha256(data.read()).hexdigest()
+    digest = sha256(program)
     described = bill["metadata"]["component"]
     check(described["hashes"] == [{"alg": "SHA-256", "content": digest}], f"{bom} names another program")
     check(bill["metadata"]["timestamp"] == time.strftime("%Y-%m-%dT%H:%M:%SZ", time.gmtime(int(epoch))),

@@ -258,10 +258,15 @@ def copyright_stanzas(head, components):
     return "".join(stanzas)
 
 
+def sha256(path):
+    """The SHA-256 of a file, in hexadecimal: the one digest of the release's tools and checks."""
+    with open(path, "rb") as data:
+        return hashlib.sha256(data.read()).hexdigest()
+
+
 def sbom(components_path, program, artifact, version, epoch):
     components = json.load(open(components_path, encoding="utf-8"))
-    with open(program, "rb") as data:
-        digest = hashlib.sha256(data.read()).hexdigest()
+    digest = sha256(program)
     serial = uuid.uuid5(uuid.NAMESPACE_URL, f"addrpeek:{artifact}:{digest}")
     program_ref = f"addrpeek@{version}"
     project = {"name": "The addrpeek developers"}

@@ -18,12 +18,13 @@
 Needs msiinfo (msitools) and PyYAML (Debian: python3-yaml) for the check.
 """
 import argparse
-import hashlib
 import json
 import os
 import subprocess
 import sys
 import time
+
+from linked_components import sha256
 
 IDENTIFIER = "Addrpeek.Addrpeek"
 MANIFEST_VERSION = "1.10.0"
@@ -44,11 +45,6 @@ INSTALLER_FIELDS = ("Architecture", "InstallerUrl", "InstallerSha256")
 ARCHITECTURES = (("win64", "x64", "64bit"), ("win32", "x86", "32bit"))
 SCOOP_FIELDS = ("version", "description", "homepage", "license", "architecture", "bin",
                 "checkver", "autoupdate")
-
-
-def sha256(path):
-    with open(path, "rb") as data:
-        return hashlib.sha256(data.read()).hexdigest()
 
 
 def msi_properties(path):

@@ -46,7 +46,7 @@ import tempfile
 import time
 import zipfile
 
-from linked_components import distribution, encoded, owners, package_facts
+from linked_components import distribution, encoded, owners, package_facts, sha256
 
 STATEMENT_TYPE = "https://in-toto.io/Statement/v1"
 PREDICATE_TYPE = "https://slsa.dev/provenance/v1"
@@ -66,11 +66,6 @@ RELEASE_PROGRAMS = ("rpmbuild", "rpmsign", "gpg", "osslsigncode", "tar", "gzip",
                     "dpkg-gencontrol", "dpkg-deb", "wixl-heat", "wixl", "msibuild")
 # And libfaketime, under which wixl runs at the release's time.
 RELEASE_LIBRARIES = ("/usr/lib/*/faketime/libfaketime.so.1",)
-
-
-def sha256(path):
-    with open(path, "rb") as data:
-        return hashlib.sha256(data.read()).hexdigest()
 
 
 def cache_entries(build):
@@ -305,11 +300,11 @@ def compare(args):
     subjects = read_statement(args.statement)["subject"]
     for subject in sorted(subjects, key=lambda s: (s["name"].endswith(".cdx.json"), s["name"])):
         name, digest = subject["name"], subject["digest"]["sha256"]
-        if hashlib.sha256(file_data(original, name)).hexdigest() != digest:
+        if sha256(os.path.join(original, name)) != digest:
             differ.append(f"{name} (the release's own file is not the statement's)")
         elif not os.path.exists(os.path.join(rebuilt, name)):
             differ.append(f"{name} (not made again)")
-        elif hashlib.sha256(file_data(rebuilt, name)).hexdigest() == digest:
+        elif sha256(os.path.join(rebuilt, name)) == digest:
             same.append(name)
         elif name.endswith(".rpm") and None != rpm_digests(original, name) == rpm_digests(rebuilt, name):
             unsigned_same.append(name)

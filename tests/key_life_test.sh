@@ -11,11 +11,12 @@
 #   N+2  K2 promoted to the project's key: signed by it alone.
 # Every machine takes each release, its keyring package with it. apt and dnf go on updating past
 # K1's first expiry, and apt while N+2 is half published; zypper takes K2 through the keyring
-# package's path unit, and apt and dnf by themselves. Then the refusals hold: .ci/publish refuses
-# an older release, and where a mirror serves one no machine goes back; apt refuses a Release
-# signed by a key in neither keyring or by K1 alone once N+2's keyring package dropped it, and one
-# frozen past its window (.ci/publish --resign); the next release is published after that. apt and
-# dnf go back one release when told to.
+# package's path unit, and apt and dnf by themselves. Once N+2's keyring package dropped K1, the
+# path unit erases it from rpm's database, and apt, dnf and zypper refuse a newer release signed by
+# K1 alone. Then the other refusals hold: .ci/publish refuses an older release, and where a mirror
+# serves one no machine goes back; apt refuses a Release signed by a key in neither keyring, and one
+# frozen past its window (.ci/publish --resign); the next release is published after that. apt goes
+# back one release when told to; dnf refuses to, that release being signed by the retired K1.
 #
 #   tests/key_life_test.sh
 #
@@ -166,18 +167,50 @@ on apt +370d update_on apt "$work/apt" ||
 holds apt "$n2" "N+2's InRelease with N+1's indices by name"
 serve "$n2"
 say "apt updates while N+2 is half published, either half"
-# zypper takes no new key by itself: the keyring package's path unit imports K2 into rpm's
-# database once N+1's keyring package has written it (here its service's command, run as systemd
-# would, in the root). The README gives the same command for a machine without systemd.
-unit=$work/zypper/usr/lib/systemd/system/addrpeek-release-keys.service
-read -r -a import < <(sed -n 's/^ExecStart=//p' "$unit")
-[[ $(readme_block 'sudo rpmkeys --import') == "sudo ${import[0]##*/} ${import[*]:1}" ]] ||
-  fail "the README's import command is not the path unit's: ${import[*]}"
-"${import[0]}" --root "$work/zypper" "${import[1]}" "$work/zypper${import[2]}" ||
-  fail "the path unit's import of a new key fails"
+# zypper takes no new key by itself: the keyring package's path unit brings rpm's database in line
+# with the keys once N+1's keyring package has written them (here its service's command, run as
+# systemd would, in the roots of both managers that use rpm's database). The README gives the same
+# command for a machine without systemd.
+unit=/usr/lib/systemd/system/addrpeek-release-keys.service
+command=$(sed -n 's/^ExecStart=//p' "$work/zypper$unit")
+[[ $(readme_block 'sudo /usr/libexec/') == "sudo $command" ]] ||
+  fail "the README's command for the keys is not the path unit's: $command"
+keys_in_line() {  # after what
+  local manager
+  for manager in dnf zypper; do
+    "$work/$manager$command" "$work/$manager" >"$work/$manager.log" 2>&1 ||
+      { cat "$work/$manager.log" >&2; fail "the path unit's command fails in the $manager root after $1"; }
+  done
+}
+keys_in_line "release N+1"
 machines update_on "$n2" +370d "${managers[@]}"
+keys_in_line "release N+2"
 say "release N+2, signed by K2 alone: taken by apt and dnf with no step by hand, by zypper after the" \
   "keyring package's path unit imported the key"
+
+# K1 retired leaves rpm's database, and no other key does: a repository signed by K1 alone, of a
+# release newer than N+2, is refused by every machine, and nothing of it is installed.
+for manager in dnf zypper; do
+  short=$(echo "$k1" | tail -c 9 | tr A-F a-f)
+  ! rpm --root "$work/$manager" -q "gpg-pubkey-$short" >/dev/null ||
+    fail "$manager's rpm database still holds the retired K1 after N+2's keyring package"
+  rpm --root "$work/$manager" -q "gpg-pubkey-$(echo "$k2" | tail -c 9 | tr A-F a-f)" >/dev/null ||
+    fail "$manager's rpm database lost K2 with K1"
+done
+retired=$(raise_version "$sources")
+(cd "$sources" && ADDRPEEK_TEST_KEYS=1 ADDRPEEK_SIGNING_KEY=$keys/k1.asc ADDRPEEK_REPOSITORY_URL=$REPO \
+  ADDRPEEK_RELEASE_TARGETS=x86_64 SOURCE_DATE_EPOCH=$(date +%s) .ci/release "$work/release-k1") \
+  >"$work/release.log" 2>&1 || { cat "$work/release.log" >&2; fail "the release signed by K1 alone failed"; }
+serve "$n2"
+publish_at +1s release-k1 k1.asc
+for manager in "${managers[@]}"; do
+  on "$manager" +370d update_on "$manager" "$work/$manager" || true
+  holds "$manager" "$n2" "a repository signed by the retired K1 alone offered $retired"
+done
+grep -q NO_PUBKEY "$work/apt.log" || fail "apt does not refuse K1's Release for its key: $(cat "$work/apt.log")"
+serve "$n2"
+say "the retired K1 leaves rpm's database, and a newer release signed by it alone is refused by" \
+  "apt, dnf and zypper"
 
 # An older repository published again is refused by .ci/publish, and where a mirror serves it no
 # machine goes back, whether its package manager ignores it (apt), takes it and updates nothing
@@ -208,25 +241,20 @@ apt_refuses_signer() {  # key, who it is
 gpg --batch --quiet --passphrase '' --quick-gen-key "addrpeek drill stranger <drill@addrpeek.invalid>" \
   ed25519 sign never 2>/dev/null
 apt_refuses_signer "addrpeek drill stranger" "a stranger"
-# bookworm's apt does not keep to the Signed-By field of the Release it took last (tried: with K1
-# and K2 in its keyring, after N+2's Release, it took one signed by K1 alone): what shuts K1 out
-# is N+2's keyring package, which no longer carries it.
-gpg --batch --quiet --import "$keys/k1.asc" 2>/dev/null
-apt_refuses_signer "$k1" "K1 alone"
-say "an older repository is not installed, and a Release signed by a stranger or by K1 alone is" \
-  "refused"
+say "an older repository is not installed, and a Release signed by a stranger is refused"
 
-# One release back, as N+2's repositories list N+1's packages too.
+# One release back, as N+2's repositories list N+1's packages too: apt goes back. dnf refuses to,
+# since N+1's packages are signed by K1 alone, which the machine no longer trusts.
 serve "$n2"
 on apt +371d apt_update_and "$work/apt" install --allow-downgrades "addrpeek=$n1" ||
   { cat "$work/apt.log" >&2; fail "apt cannot go back to N+1"; }
 [[ $(installed_version "$work/apt") == "$n1" ]] || fail "apt went back to $(installed_version "$work/apt")"
-if ! on dnf +371d update_on dnf "$work/dnf" || ! on dnf +371d dnf_in "$work/dnf" downgrade addrpeek; then
-  cat "$work/dnf.log" >&2
-  fail "dnf cannot go back to N+1"
+on dnf +371d update_on dnf "$work/dnf" || { cat "$work/dnf.log" >&2; fail "dnf does not update"; }
+if on dnf +371d dnf_in "$work/dnf" downgrade addrpeek || ! grep -q "GPG check FAILED" "$work/dnf.log"; then
+  fail "dnf goes back to N+1, signed by the retired K1 alone: $(cat "$work/dnf.log")"
 fi
-[[ $(installed_version "$work/dnf") == "$n1" ]] || fail "dnf went back to $(installed_version "$work/dnf")"
-say "apt and dnf go back one release"
+holds dnf "$n2" "going back to N+1, signed by the retired K1"
+say "apt goes back one release, and dnf refuses a release signed by the retired key"
 
 # A window for the Release: signed again with a Valid-Until seven days on (.ci/publish --resign),
 # apt takes it within the window and refuses it, frozen, past it. The next release is published

@@ -3,7 +3,8 @@
 # .ci/lib.sh. The caller sets REPO, where the repositories are published, and host and
 # architectures, this machine's Debian architecture and those apt takes; readme_downloads sets the
 # rest.
-# (The caller's variables are used here, and faketime is .ci/lib.sh's.)
+# (The caller's variables are used here, and faketime is .ci/lib.sh's; work is the caller's scratch
+# folder.)
 # shellcheck shell=bash disable=SC2154,SC2034
 
 # The sources name their keys by paths of the machine itself, where the keyring packages put them:
@@ -48,10 +49,14 @@ set_up_once() {  # root, command...
   [[ ! -e $1/set-up ]] || return 0
   mkdir -p "$1" && touch "$1/set-up" && "${@:2}"
 }
-# rpm's database with the checked key, as the README imports it, then the keyring package.
+# rpm's database with the system a machine has (tests/system_base.rpmbuild, made once), the checked
+# key, as the README imports it, then the keyring package.
 rpm_set_up() {  # root, the package manager's function
-  rpm --root "$1" --initdb && rpm --root "$1" --import "$checked_key" &&
-    "$2" "$1" install "$keyring_rpm"
+  local base=$work/system-base/RPMS/noarch/system-base-1-1.noarch.rpm
+  [[ -e $base ]] || rpmbuild -bb --quiet --define "_topdir $work/system-base" tests/system_base.rpmbuild ||
+    return
+  rpm --root "$1" --initdb && rpm --root "$1" -i "$base" 2>/dev/null &&
+    rpm --root "$1" --import "$checked_key" && "$2" "$1" install "$keyring_rpm"
 }
 dnf_in() {  # root, dnf arguments...
   mkdir -p "$1/etc/yum.repos.d"

@@ -15,7 +15,9 @@
 #
 # The project's key is its public half, committed as packaging/addrpeek-release-key.asc, and its
 # fingerprint on the README's FPR= line: make and promote write both; extend rewrites the committed
-# key when it extends the project's. Paths are the caller's.
+# key when it extends the project's. make and successor add the new key's fingerprint to
+# packaging/keyring/release-keys, the list of every key the project has had. Paths are the
+# caller's.
 set -euo pipefail
 # shellcheck source=.ci/lib.sh
 source "$(dirname "$0")/../.ci/lib.sh"
@@ -42,6 +44,7 @@ new_key() {  # file, period
   local fpr
   fpr=$(new_signing_key "$home/gnupg" "addrpeek release key <addrpeek@users.noreply.invalid>" rsa3072 "$2")
   (umask 077 && key_gpg --armor --export-secret-keys "$fpr" >"$1")
+  echo "$fpr" >>packaging/keyring/release-keys
 }
 # The committed public key and the README's fingerprint become the key of a file.
 promote() {  # file

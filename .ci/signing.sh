@@ -23,10 +23,10 @@ key_problem() {
       if ($6 > release) return kind " was made on " day($6) ", after the release'"'"'s time"
       if ($7 != "" && $7 <= release) return kind " had expired at the release'"'"'s time"
       if ($7 != "" && $7 <= now) return kind " expired on " day($7)
-      # A key must not run out between two releases: the machines that trust it would stop
-      # taking updates.
-      if ($7 != "" && $7 <= now + 90 * 86400)
-        return kind " expires on " day($7) ", within 90 days: extend it first (tools/release_key.sh extend)"
+      # A key must not run out within a year of a release: a machine that took the release would
+      # stop taking updates, though it slept less than a year.
+      if ($7 != "" && $7 <= now + 365 * 86400)
+        return kind " expires on " day($7) ", within a year: extend it first (tools/release_key.sh extend)"
       return ""
     }
     $1 == "pub" { primary = problem("the signing key") }

@@ -5,7 +5,8 @@
 # its version raised by one from the last, for this machine's target alone, signed by keys that
 # tools/release_key.sh makes, and published by .ci/publish (run from another folder, with relative
 # paths):
-#   N    signed by the project's key K1, made to last one year;
+#   N    signed by the project's key K1, made to last 400 days (the release refuses a key that
+#        expires within a year);
 #   N+1  K1 extended by two years, and its successor K2: signed by both, whose keyring packages
 #        carry both;
 #   N+2  K2 promoted to the project's key: signed by it alone.
@@ -119,7 +120,7 @@ machines() {  # install_on or update_on, version, time, manager...
 mkdir -p "$(dirname "$host_key")" "$(dirname "$host_keyring")"
 
 # N: the machines set up by the README.
-key make "$keys/k1.asc" 1y
+key make "$keys/k1.asc" 400d
 k1=$(project_key)
 n=$(sources_version "$sources")
 release "$n" k1.asc
@@ -140,7 +141,7 @@ release "$n1" both.asc
 machines update_on "$n1" +7h "${managers[@]}"
 # (Not zypper: its keyring is rpm's database, which keeps K1's first copy and ignores the extended
 # one.)
-machines update_on "$n1" +370d apt dnf
+machines update_on "$n1" +400d apt dnf
 say "release N+1, signed by K1 extended and K2: taken, and apt and dnf still update after K1's" \
   "first expiry"
 
@@ -162,7 +163,7 @@ serve "$n2"
 for packages in "$work/published-$n1"/deb/dists/stable/main/binary-*/Packages*; do
   cp "$packages" "$published/deb/dists/stable/main/${packages#*/main/}"
 done
-on apt +370d update_on apt "$work/apt" ||
+on apt +400d update_on apt "$work/apt" ||
   { cat "$work/apt.log" >&2; fail "apt fails on N+2's InRelease with N+1's indices"; }
 holds apt "$n2" "N+2's InRelease with N+1's indices by name"
 serve "$n2"
@@ -183,7 +184,7 @@ keys_in_line() {  # after what
   done
 }
 keys_in_line "release N+1"
-machines update_on "$n2" +370d "${managers[@]}"
+machines update_on "$n2" +400d "${managers[@]}"
 keys_in_line "release N+2"
 say "release N+2, signed by K2 alone: taken by apt and dnf with no step by hand, by zypper after the" \
   "keyring package's path unit imported the key"
@@ -204,7 +205,7 @@ retired=$(raise_version "$sources")
 serve "$n2"
 publish_at +1s release-k1 k1.asc
 for manager in "${managers[@]}"; do
-  on "$manager" +370d update_on "$manager" "$work/$manager" || true
+  on "$manager" +400d update_on "$manager" "$work/$manager" || true
   holds "$manager" "$n2" "a repository signed by the retired K1 alone offered $retired"
 done
 grep -q NO_PUBKEY "$work/apt.log" || fail "apt does not refuse K1's Release for its key: $(cat "$work/apt.log")"
@@ -221,7 +222,7 @@ if (cd "$work" && ADDRPEEK_SIGNING_KEY=keys/both.asc "$publish" "release-$n1" pu
 fi
 serve "$n1"
 for manager in "${managers[@]}"; do
-  on "$manager" +371d update_on "$manager" "$work/$manager" || true
+  on "$manager" +401d update_on "$manager" "$work/$manager" || true
   holds "$manager" "$n2" "an older repository was published again"
 done
 # N+2's Release signed again by a key that the keyring lacks: refused. (apt warns, keeps the lists
@@ -231,7 +232,7 @@ apt_refuses_signer() {  # key, who it is
   (cd "$published/deb/dists/stable" && rm InRelease Release.gpg &&
     sed -i "s/^Description: .*/Description: signed by $2/" Release &&
     gpg --batch --quiet --local-user "$1" --clearsign -o InRelease Release)
-  on apt +371d update_on apt "$work/apt" || true
+  on apt +401d update_on apt "$work/apt" || true
   if ! grep -q NO_PUBKEY "$work/apt.log" ||
     grep -qs "^Description: signed by $2" "$work/apt/var/lib/apt/lists/"*InRelease; then
     fail "apt takes a Release signed by $2: $(cat "$work/apt.log")"
@@ -246,11 +247,11 @@ say "an older repository is not installed, and a Release signed by a stranger is
 # One release back, as N+2's repositories list N+1's packages too: apt goes back. dnf refuses to,
 # since N+1's packages are signed by K1 alone, which the machine no longer trusts.
 serve "$n2"
-on apt +371d apt_update_and "$work/apt" install --allow-downgrades "addrpeek=$n1" ||
+on apt +401d apt_update_and "$work/apt" install --allow-downgrades "addrpeek=$n1" ||
   { cat "$work/apt.log" >&2; fail "apt cannot go back to N+1"; }
 [[ $(installed_version "$work/apt") == "$n1" ]] || fail "apt went back to $(installed_version "$work/apt")"
-on dnf +371d update_on dnf "$work/dnf" || { cat "$work/dnf.log" >&2; fail "dnf does not update"; }
-if on dnf +371d dnf_in "$work/dnf" downgrade addrpeek || ! grep -q "GPG check FAILED" "$work/dnf.log"; then
+on dnf +401d update_on dnf "$work/dnf" || { cat "$work/dnf.log" >&2; fail "dnf does not update"; }
+if on dnf +401d dnf_in "$work/dnf" downgrade addrpeek || ! grep -q "GPG check FAILED" "$work/dnf.log"; then
   fail "dnf goes back to N+1, signed by the retired K1 alone: $(cat "$work/dnf.log")"
 fi
 holds dnf "$n2" "going back to N+1, signed by the retired K1"
@@ -259,18 +260,18 @@ say "apt goes back one release, and dnf refuses a release signed by the retired 
 # A window for the Release: signed again with a Valid-Until seven days on (.ci/publish --resign),
 # apt takes it within the window and refuses it, frozen, past it. The next release is published
 # after it, and every machine takes it.
-(cd "$work" && FAKETIME=+371d LD_PRELOAD=$faketime ADDRPEEK_SIGNING_KEY=keys/k2.asc ADDRPEEK_VALID_DAYS=7 \
+(cd "$work" && FAKETIME=+401d LD_PRELOAD=$faketime ADDRPEEK_SIGNING_KEY=keys/k2.asc ADDRPEEK_VALID_DAYS=7 \
   "$publish" --resign published) >"$work/resign.log" 2>&1 ||
   { cat "$work/resign.log" >&2; fail "the published Release cannot be signed again"; }
 # (apt exits 0 on a Release it refuses: what it keeps in its lists tells.)
-on apt +372d apt_in "$work/apt" update || true
+on apt +402d apt_in "$work/apt" update || true
 grep -qs '^Valid-Until: ' "$work/apt/var/lib/apt/lists/"*InRelease ||
   fail "apt refuses a Release signed again within its window: $(cat "$work/apt.log")"
-on apt +380d apt_in "$work/apt" update || true
+on apt +410d apt_in "$work/apt" update || true
 grep -q 'is expired' "$work/apt.log" ||
   fail "apt takes a Release frozen past its window: $(cat "$work/apt.log")"
 n3=$(raise_version "$sources")
-release "$n3" k2.asc +381d
-machines update_on "$n3" +382d "${managers[@]}"
+release "$n3" k2.asc +411d
+machines update_on "$n3" +412d "${managers[@]}"
 say "a Release signed again is taken within its window and refused past it, and the next release" \
   "is published after it and taken"

@@ -19,10 +19,15 @@ tools/provenance.py.
         Changes one byte of the program in a .tar.gz, in place.
     release_checks.py older-compiler STATEMENT
         Prints STATEMENT with g++-12 at another version.
+    release_checks.py foreign-parts KEY OTHER OUT
+        Writes to OUT the OpenPGP key KEY (armored) with a user ID and a subkey that it did not
+        certify: the user ID "Mallory <mallory@addrpeek.invalid>" first, and OTHER's primary key as
+        a subkey, last.
     release_checks.py invalid BOM STATEMENT FOLDER
         Writes into FOLDER a copy of BOM with a licence SPDX does not know and a timestamp that is
         no date, and a copy of STATEMENT without subjects.
 """
+import base64
 import gzip
 import json
 import os
@@ -126,9 +131,51 @@ def invalid(bom, statement, folder):
         json.dump(record, data)
 
 
+def packets(data):
+    """The OpenPGP packets of `data`, each as (tag, body)."""
+    found, at = [], 0
+    while at < len(data):
+        first = data[at]
+        if first & 0x40:  # the new format
+            tag, size = first & 0x3F, data[at + 1]
+            if size < 192:
+                length, header = size, 2
+            elif size < 224:
+                length, header = ((size - 192) << 8) + data[at + 2] + 192, 3
+            else:
+                length, header = int.from_bytes(data[at + 2:at + 6], "big"), 6
+        else:
+            tag, kind = (first >> 2) & 0x0F, first & 3
+            header = 1 + (1, 2, 4)[kind]
+            length = int.from_bytes(data[at + 1:at + header], "big")
+        found.append((tag, data[at + header:at + header + length]))
+        at += header + length
+    return found
+
+
+def packet(tag, body):
+    return bytes([0xC0 | tag, 0xFF]) + len(body).to_bytes(4, "big") + body
+
+
+def dearmored(path):
+    with open(path, encoding="ascii") as text:
+        lines = text.read().splitlines()
+    body = lines[lines.index("") + 1:]
+    return base64.b64decode("".join(line for line in body if not line.startswith(("=", "-----"))))
+
+
+def foreign_parts(key, other, out):
+    own, stranger = packets(dearmored(key)), packets(dearmored(other))
+    uid = packet(13, b"Mallory <mallory@addrpeek.invalid>")
+    subkey = packet(14, stranger[0][1])
+    parts = [packet(tag, body) for tag, body in own]
+    with open(out, "wb") as data:
+        data.write(parts[0] + uid + b"".join(parts[1:]) + subkey)
+
+
 COMMANDS = {"component": component, "records": records, "describes": describes,
             "same-build": same_build, "change-program": change_program,
-            "older-compiler": older_compiler, "invalid": invalid}
+            "older-compiler": older_compiler, "invalid": invalid, "foreign-parts": foreign_parts}
 
 
 def main():

@@ -2,7 +2,7 @@
 # Makes a signed release with .ci/release, with keys, certificates and a time-stamping authority
 # made here for the purpose, and checks it as a user, a distribution and an attacker would:
 #   - keys and certificates that are expired, revoked, not valid yet or not the project's, an
-#     OpenPGP key that expires within 90 days, a release's time in the future and a repository
+#     OpenPGP key that expires within a year, a release's time in the future and a repository
 #     address that would change the sources, are refused before anything is built;
 #   - every artifact is there and in SHA256SUMS, every signature verifies (gpgv, rpm -K,
 #     osslsigncode, of the MSIs too) and fails on a changed file; a timestamped program verifies
@@ -81,7 +81,7 @@ refused() {  # what the message says, variable=value...
 export ADDRPEEK_REPOSITORY_URL=file://$work/published
 refused "had expired at the release's time" ADDRPEEK_TEST_KEYS=1 ADDRPEEK_SIGNING_KEY="$keys/expired.asc"
 refused "expired on" ADDRPEEK_TEST_KEYS=1 ADDRPEEK_SIGNING_KEY="$keys/expired-now.asc"
-refused "within 90 days: extend it first" ADDRPEEK_TEST_KEYS=1 ADDRPEEK_SIGNING_KEY="$keys/expiring.asc"
+refused "within a year: extend it first" ADDRPEEK_TEST_KEYS=1 ADDRPEEK_SIGNING_KEY="$keys/expiring.asc"
 refused "is revoked" ADDRPEEK_TEST_KEYS=1 ADDRPEEK_SIGNING_KEY="$keys/revoked.asc"
 refused "after the release's time" ADDRPEEK_TEST_KEYS=1 ADDRPEEK_SIGNING_KEY="$keys/new.asc"
 refused "not the project's release key" ADDRPEEK_SIGNING_KEY="$keys/release.asc"
@@ -147,20 +147,20 @@ keyrings=("addrpeek-archive-keyring_${version}_all.deb" "addrpeek-release-$versi
 key_check=$(readme_block 'FPR=' | sed 1d)
 sums_check=$(readme_block 'gpg --import addrpeek-release-key.asc')
 files_check=$(readme_command 'sha256sum -c SHA256SUMS')
-readme_check() {  # release folder: prints key, sums, files or taken
+readme_check() {  # release folder, [the fingerprint the user has]: prints key, sums, files or taken
   local user=$work/user
   rm -rf "$user" && mkdir "$user"
   find "$1" -maxdepth 1 -type f ! -name addrpeek-release-key.asc -exec cp {} "$user/" \;
   # shellcheck disable=SC2016  # the inner shell expands $step and $0
-  (cd "$user" && FPR=$fpr REPO=file://$1 TMPDIR=$work bash -e -c 'trap '\''echo "$step" >"$0"'\'' EXIT
+  (cd "$user" && FPR=${2:-$fpr} REPO=file://$1 TMPDIR=$work bash -e -c 'trap '\''echo "$step" >"$0"'\'' EXIT
     step=key'$'\n'"$key_check"$'\n''test -e addrpeek-release-key.asc
     step=sums'$'\n'"$sums_check"$'\n''step=files'$'\n'"$files_check"$'\n''step=taken' "$work/verdict") \
     >"$work/readme-check.log" 2>&1 || true
   cat "$work/verdict"
 }
-refused_by() {  # the check that must refuse, release folder, what it is
+refused_by() {  # the check that must refuse, release folder, what it is, [the user's fingerprint]
   local verdict
-  verdict=$(readme_check "$2")
+  verdict=$(readme_check "$2" "${4:-}")
   [[ $verdict == "$1" ]] ||
     fail "the README's checks take $3 up to '$verdict', where the $1 check must refuse it: $(cat "$work/readme-check.log")"
 }
@@ -201,8 +201,25 @@ gpg --batch --armor --export "$carrier" >"$keys/carrier.asc"
 cp "$keys/carrier.asc" "$attacker/addrpeek-release-key.asc"
 attacker_signs "$carrier"
 refused_by key "$attacker" "an attacker's key that carries the release key"
+# A key that has expired, or has been revoked, since it signed the sums: gpg calls the signature
+# valid, and the README's check refuses it.
+for kind in expired revoked; do
+  home=$work/stale-$kind
+  private_gpg_home "$home"
+  expiry=never
+  [[ $kind == revoked ]] || expiry=1y
+  stale=$(new_signing_key "$home" "addrpeek release test $kind signer <release-test@addrpeek.invalid>" \
+    ed25519 "$expiry" 1577836800)
+  rm -rf "$work/stale" && cp -R "$dist" "$work/stale"
+  gpg --homedir "$home" --batch --yes --faked-system-time '1577900000!' --local-user "$stale" --armor \
+    --detach-sign -o "$work/stale/SHA256SUMS.asc" "$work/stale/SHA256SUMS" 2>/dev/null
+  [[ $kind != revoked ]] || sed 's/^:-----BEGIN/-----BEGIN/' "$home/openpgp-revocs.d/$stale.rev" |
+    gpg --homedir "$home" --batch --quiet --import 2>/dev/null
+  gpg --homedir "$home" --batch --armor --export "$stale" >"$work/stale/addrpeek-release-key.asc"
+  refused_by sums "$work/stale" "a signature by a key $kind since" "$stale"
+done
 say "the README's checks take the release and refuse a changed download, an attacker's key," \
-  "signature, and key that carries the release key ($SECONDS s)"
+  "signature, and key that carries the release key, and a key expired or revoked ($SECONDS s)"
 
 # Each signature as its verifier checks it, and refused on a changed copy.
 gpg --batch --export "$fpr" >"$keys/keyring.gpg"

@@ -57,6 +57,18 @@ readme_key_check() {  # folder
 }
 publish_changed cp "$carrier_key" addrpeek-release-key.asc
 ! readme_key_check "$work/user-carrier" || fail "the README's check keeps a key that carries the release key"
+# The release key served with a user ID and a subkey it did not sign (the attacker's key): the check
+# refuses it, or keeps the key without them.
+gpg --batch --armor --export "$attacker" >"$work/attacker.asc"
+publish "$dist"
+python3 tests/release_checks.py foreign-parts "$published/addrpeek-release-key.asc" "$work/attacker.asc" \
+  "$work/foreign-parts.gpg"
+cp "$work/foreign-parts.gpg" "$published/addrpeek-release-key.asc"
+if readme_key_check "$work/user-foreign"; then
+  kept=$(gpg --batch --list-packets "$work/user-foreign/addrpeek-release-key.asc" 2>&1)
+  [[ $kept != *Mallory* && $kept != *"public sub key"* ]] ||
+    fail "the README's check keeps a user ID or a subkey that the release key did not sign: $kept"
+fi
 
 # The README's commands in a user's folder: the key, the sums checked by it, and both keyring
 # packages checked against the sums.
@@ -71,6 +83,31 @@ cmp -s "$checked_key" "$work/keyring$host_key" ||
   fail "addrpeek-release does not hold the release key"
 install -D -m 644 "$work/keyring$host_key" "$host_key"
 install -D -m 644 "$work/keyring$host_keyring" "$host_keyring"
+
+# The keyring RPM's scriptlets, in a root where systemctl is (tests/systemctl_stub.c): silent, the
+# path unit enabled on install and disabled on removal, and started and stopped only where systemd
+# runs.
+cc -static -O2 -o "$work/systemctl" tests/systemctl_stub.c
+for systemd in none running; do
+  root=$work/scriptlets-$systemd
+  rpm --root "$root" --initdb
+  install -D "$work/systemctl" "$root/usr/bin/systemctl"
+  now=""
+  if [[ $systemd == running ]]; then
+    mkdir -p "$root/run/systemd/system"
+    now=" --now"
+  fi
+  for step in "-i --nodeps --nosignature $keyring_rpm" "-e addrpeek-release"; do
+    # shellcheck disable=SC2086  # the step's words
+    rpm --root "$root" $step >"$work/scriptlets.log" 2>&1 ||
+      fail "rpm $step fails, systemd $systemd: $(cat "$work/scriptlets.log")"
+    # (Debian's rpm says on every install that its own packages come through alien.)
+    printed=$(awk '!/^rpm: (RPM should not be used directly|However assuming you know)/' "$work/scriptlets.log")
+    [[ -z $printed ]] || fail "rpm $step prints, systemd $systemd: $printed"
+  done
+  [[ $(cat "$root/systemctl.log") == "--quiet enable$now addrpeek-release-keys.path"$'\n'"--quiet disable$now addrpeek-release-keys.path" ]] ||
+    fail "the keyring RPM's scriptlets, systemd $systemd, ran: $(cat "$root/systemctl.log")"
+done
 
 # Installs from the published release, upgrades once the newer one is published, and checks the
 # program and version each time. The upgrade runs seven hours later (libfaketime), past the

@@ -13,7 +13,7 @@ if [[ ${1:-} == quick ]]; then
   mapfile -t all < <(git ls-files '*.cpp' '*.h' '*.c')
   clang-format --dry-run --Werror "${all[@]}"
   # Every shell script (by its first line) and every Python file.
-  mapfile -t shell < <(git grep -lE '^#!/usr/bin/env bash|^# shellcheck shell=bash' -- ':!*.md')
+  mapfile -t shell < <(git grep -lE '^#!/usr/bin/env bash|^#!/bin/sh|^# shellcheck shell=bash' -- ':!*.md')
   shellcheck -x "${shell[@]}"
   mapfile -t python < <(git ls-files '*.py')
   pyflakes3 "${python[@]}"

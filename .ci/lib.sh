@@ -149,6 +149,7 @@ raise_version() {  # folder: prints the new version
 # "2026-01-01 00:00:00" to stop it there). Loaded directly: the faketime command keeps shared
 # memory named by its process id, which it leaves behind at times, and then refuses to start when
 # a later one gets that id.
+# (The same path in a root of another Debian release.)
 faketime=/usr/lib/$(gcc -print-multiarch)/faketime/libfaketime.so.1
 
 # What a stage needs from an earlier one: each path must be there, or the stage stops at once,

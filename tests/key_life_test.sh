@@ -27,6 +27,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source .ci/lib.sh
 source tests/package_roots.sh
+enter_client_root "$0" "$@"
 export LC_ALL=C
 host_paths_free
 work=$(mktemp -d)
@@ -95,8 +96,8 @@ update_on() {  # manager, root
 # A machine does it at a time moved by libfaketime, with the paths its sources name pointing into
 # its root.
 on() {  # manager, time (FAKETIME's form), command...
-  ln -sfn "$work/$1$host_key" "$host_key"
-  ln -sfn "$work/$1$host_keyring" "$host_keyring"
+  ln -sfn "$work/$1$machine_key" "$host_key"
+  ln -sfn "$work/$1$machine_keyring" "$host_keyring"
   FAKETIME=$2 LD_PRELOAD=$faketime "${@:3}" >"$work/$1.log" 2>&1
 }
 # The machine holds the release: addrpeek and the keyring package.
@@ -179,7 +180,7 @@ command=$(sed -n 's/^ExecStart=//p' "$work/zypper$unit")
 keys_in_line() {  # after what
   local manager
   for manager in dnf zypper; do
-    "$work/$manager$command" "$work/$manager" >"$work/$manager.log" 2>&1 ||
+    client "$work/$manager$command" "$work/$manager" >"$work/$manager.log" 2>&1 ||
       { cat "$work/$manager.log" >&2; fail "the path unit's command fails in the $manager root after $1"; }
   done
 }
@@ -193,9 +194,9 @@ say "release N+2, signed by K2 alone: taken by apt and dnf with no step by hand,
 # release newer than N+2, is refused by every machine, and nothing of it is installed.
 for manager in dnf zypper; do
   short=$(echo "$k1" | tail -c 9 | tr A-F a-f)
-  ! rpm --root "$work/$manager" -q "gpg-pubkey-$short" >/dev/null ||
+  ! client rpm --root "$work/$manager" -q "gpg-pubkey-$short" >/dev/null ||
     fail "$manager's rpm database still holds the retired K1 after N+2's keyring package"
-  rpm --root "$work/$manager" -q "gpg-pubkey-$(echo "$k2" | tail -c 9 | tr A-F a-f)" >/dev/null ||
+  client rpm --root "$work/$manager" -q "gpg-pubkey-$(echo "$k2" | tail -c 9 | tr A-F a-f)" >/dev/null ||
     fail "$manager's rpm database lost K2 with K1"
 done
 retired=$(raise_version "$sources")
@@ -208,7 +209,7 @@ for manager in "${managers[@]}"; do
   on "$manager" +400d update_on "$manager" "$work/$manager" || true
   holds "$manager" "$n2" "a repository signed by the retired K1 alone offered $retired"
 done
-grep -q NO_PUBKEY "$work/apt.log" || fail "apt does not refuse K1's Release for its key: $(cat "$work/apt.log")"
+grep -qE "$apt_missing_key" "$work/apt.log" || fail "apt does not refuse K1's Release for its key: $(cat "$work/apt.log")"
 serve "$n2"
 say "the retired K1 leaves rpm's database, and a newer release signed by it alone is refused by" \
   "apt, dnf and zypper"
@@ -233,7 +234,7 @@ apt_refuses_signer() {  # key, who it is
     sed -i "s/^Description: .*/Description: signed by $2/" Release &&
     gpg --batch --quiet --local-user "$1" --clearsign -o InRelease Release)
   on apt +401d update_on apt "$work/apt" || true
-  if ! grep -q NO_PUBKEY "$work/apt.log" ||
+  if ! grep -qE "$apt_missing_key" "$work/apt.log" ||
     grep -qs "^Description: signed by $2" "$work/apt/var/lib/apt/lists/"*InRelease; then
     fail "apt takes a Release signed by $2: $(cat "$work/apt.log")"
   fi

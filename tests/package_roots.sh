@@ -1,16 +1,50 @@
 # What the repositories' tests share: package managers, each in a root of its own set up as the
-# README says by the first command run there, and what is installed in a root. Sourced after
-# .ci/lib.sh. The caller sets REPO, where the repositories are published, and host and
+# README says by the first command run there, and what is installed in a root. The clients (the
+# package managers, rpm and the README's commands) are this machine's, or, where
+# ADDRPEEK_CLIENT_ROOT names one, those of that root (a Debian 13 root: .ci/debian13_root.sh). Sourced
+# after .ci/lib.sh. The caller sets REPO, where the repositories are published, and host and
 # architectures, this machine's Debian architecture and those apt takes; readme_downloads sets the
 # rest.
 # (The caller's variables are used here, and faketime is .ci/lib.sh's; work is the caller's scratch
 # folder.)
 # shellcheck shell=bash disable=SC2154,SC2034
 
-# The sources name their keys by paths of the machine itself, where the keyring packages put them:
-# the tests put them there, and remove them, so they must be free.
-host_key=/etc/pki/rpm-gpg/RPM-GPG-KEY-addrpeek
-host_keyring=/usr/share/keyrings/addrpeek-archive-keyring.gpg
+client_root=${ADDRPEEK_CLIENT_ROOT:-}
+# A command of the clients', run on this machine or in the client root. There the scratch folders
+# lie at the same paths, and libfaketime must leave files' times as they are (NO_FAKE_STAT) for dnf
+# and zypper.
+client() {  # command...
+  if [[ -z $client_root ]]; then
+    "$@"
+  else
+    chroot "$client_root" env NO_FAKE_STAT=1 "$@"
+  fi
+}
+# The test run again in a mount namespace of its own, where the client root has this machine's
+# /dev, /proc and scratch folder (TMPDIR), all gone when the test ends.
+enter_client_root() {  # the test's own command line
+  [[ -n $client_root ]] || return 0
+  if [[ -z ${ADDRPEEK_CLIENT_NAMESPACE:-} ]]; then
+    exec unshare --mount --propagation private env ADDRPEEK_CLIENT_NAMESPACE=1 "$@"
+  fi
+  local scratch=${TMPDIR:-/tmp}
+  mkdir -p "$client_root$scratch"
+  mount --rbind /dev "$client_root/dev"
+  mount -t proc proc "$client_root/proc"
+  mount --rbind "$scratch" "$client_root$scratch"
+}
+
+# What apt says of a Release signed by a key its keyring lacks: gpgv's status (Debian 12), or sqv's
+# words (Debian 13).
+apt_missing_key='NO_PUBKEY|Missing key'
+
+# The sources name their keys by paths of the machine itself (machine_key, machine_keyring), where
+# the keyring packages put them: the tests put them there (host_key, host_keyring: in the client
+# root where there is one), and remove them, so they must be free.
+machine_key=/etc/pki/rpm-gpg/RPM-GPG-KEY-addrpeek
+machine_keyring=/usr/share/keyrings/addrpeek-archive-keyring.gpg
+host_key=$client_root$machine_key
+host_keyring=$client_root$machine_keyring
 host_paths_free() {
   local file
   for file in "$host_key" "$host_keyring"; do
@@ -27,7 +61,8 @@ readme_downloads() {  # folder, fingerprint
   commands=$(readme_block 'FPR=' | sed 1d)$'\n'$(readme_block 'gpg --import addrpeek-release-key.asc')$'\n'$(
     readme_block 'deb=$(grep' | head -n 2)$'\n'$(readme_block 'rpm=$(grep' | head -n 2)
   mkdir "$1"
-  (cd "$1" && FPR=$2 REPO=$REPO TMPDIR=$1 bash -e -c "$commands"$'\n''echo "$deb $rpm" >keyring-packages') \
+  # shellcheck disable=SC2016  # the inner shell expands $deb and $rpm
+  (cd "$1" && client env FPR="$2" REPO="$REPO" TMPDIR="$1" bash -e -c "cd '$1'"$'\n'"$commands"$'\n''echo "$deb $rpm" >keyring-packages') \
     >"$log" 2>&1 || fail "the README's download checks fail: $(cat "$log")"
   read -r keyring_deb keyring_rpm <"$1/keyring-packages"
   checked_key=$1/addrpeek-release-key.asc keyring_deb=$1/$keyring_deb keyring_rpm=$1/$keyring_rpm
@@ -40,7 +75,7 @@ installed_version() {  # root[, package]: the version rpm or dpkg says is instal
     dpkg-query --admindir="$1/var/lib/dpkg" -W -f '${db:Status-Status} ${Version}' "$package" |
       sed -n 's/^installed //p' | grep .
   else
-    rpm --root "$1" -q --qf '%{VERSION}' "$package"
+    client rpm --root "$1" -q --qf '%{VERSION}' "$package"
   fi
 }
 
@@ -55,18 +90,18 @@ rpm_set_up() {  # root, the package manager's function
   local base=$work/system-base/RPMS/noarch/system-base-1-1.noarch.rpm
   [[ -e $base ]] || rpmbuild -bb --quiet --define "_topdir $work/system-base" tests/system_base.rpmbuild ||
     return
-  rpm --root "$1" --initdb && rpm --root "$1" -i "$base" 2>/dev/null &&
-    rpm --root "$1" --import "$checked_key" && "$2" "$1" install "$keyring_rpm"
+  client rpm --root "$1" --initdb && client rpm --root "$1" -i "$base" 2>/dev/null &&
+    client rpm --root "$1" --import "$checked_key" && "$2" "$1" install "$keyring_rpm"
 }
 dnf_in() {  # root, dnf arguments...
   mkdir -p "$1/etc/yum.repos.d"
   set_up_once "$1" rpm_set_up "$1" dnf_in || return
-  dnf -y --quiet --installroot="$1" --setopt=reposdir="$1/etc/yum.repos.d" \
+  client dnf -y --quiet --installroot="$1" --setopt=reposdir="$1/etc/yum.repos.d" \
     --setopt=skip_if_unavailable=False --releasever=12 "${@:2}"
 }
 zypper_in() {  # root, zypper arguments...
   set_up_once "$1" rpm_set_up "$1" zypper_in || return
-  zypper --non-interactive --root "$1" "${@:2}"
+  client zypper --non-interactive --root "$1" "${@:2}"
 }
 
 apt_in() {  # root, apt-get arguments...
@@ -87,6 +122,6 @@ EOF
     touch "$root/set-up"
     apt_in "$root" install "$keyring_deb" || return
   fi
-  APT_CONFIG=$root/apt.conf apt-get -q -y "${@:2}"
+  client env APT_CONFIG="$root/apt.conf" apt-get -q -y "${@:2}"
 }
 apt_update_and() { apt_in "$1" update && apt_in "$@"; }

@@ -12,9 +12,10 @@
 #     trace; each program prints the sample's address and is hardened; each package carries the
 #     notices (the Windows ones smaller than the program), and each bill of materials is valid
 #     CycloneDX naming what the program links;
-#   - apt, dnf and zypper install and upgrade from the repositories as the README says, and refuse
-#     what the release key did not sign (tests/repositories_test.sh), and go on taking releases
-#     through the key's extension and successor (tests/key_life_test.sh);
+#   - apt, dnf and zypper, of Debian 12 and, with ADDRPEEK_DEBIAN13_ROOT, of Debian 13, install and
+#     upgrade from the repositories that .ci/publish makes as the README says, and refuse what the
+#     release key did not sign (tests/repositories_test.sh), and go on taking releases through the
+#     key's extension and successor, and refuse the retired key (tests/key_life_test.sh);
 #   - the source tarball holds exactly the files git tracks; the provenance statement is valid
 #     (in-toto Statement v1, SLSA Provenance v1) and names every artifact, the commit and what
 #     the build read (tests/release_checks.py);
@@ -503,10 +504,15 @@ grep -q "^release: building .*; TZ America/Caracas, LANG C.UTF-8, LC_ALL unset)"
 cmp "$newer_windows/SHA256SUMS" "$work/newer-windows-again/SHA256SUMS" ||
   fail "two releases of the Windows targets alone differ: $(diff "$newer_windows/SHA256SUMS" \
     "$work/newer-windows-again/SHA256SUMS")"
-tests/repositories_test.sh "$dist" "$newer/build/dist" "$keys/release.asc" "$work/published" \
-  "$attacker_fpr" "$keys/carrier.asc"
-
-tests/key_life_test.sh
+# On this machine's clients (Debian 12's), and, where ADDRPEEK_DEBIAN13_ROOT names a Debian 13 root
+# (.ci/debian13_root.sh), on that root's.
+for clients in "" "${ADDRPEEK_DEBIAN13_ROOT:-}"; do
+  [[ -z $clients ]] || say "the repositories and the key's life again, on the clients of $clients"
+  ADDRPEEK_CLIENT_ROOT=$clients tests/repositories_test.sh "$dist" "$newer/build/dist" "$keys/release.asc" \
+    "$work/published" "$attacker_fpr" "$keys/carrier.asc"
+  ADDRPEEK_CLIENT_ROOT=$clients tests/key_life_test.sh
+  [[ -n ${ADDRPEEK_DEBIAN13_ROOT:-} ]] || break
+done
 
 wait "$rebuilding" || { cat "$work/rebuild.log" >&2; fail "the rebuild failed"; }
 rebuilding=""

@@ -20,6 +20,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source .ci/lib.sh
 source tests/package_roots.sh
+enter_client_root "$0" "$@"
 dist=$(realpath "$1") newer=$(realpath "$2") signing_key=$(realpath "$3") published=$4 attacker=$5
 carrier_key=$6
 fpr=$(key_file_fingerprint "$signing_key")
@@ -52,7 +53,7 @@ publish_changed() {  # command...
 key_check=$(readme_block 'FPR=' | sed 1d)
 readme_key_check() {  # folder
   mkdir -p "$1"
-  (cd "$1" && FPR=$fpr REPO=$REPO TMPDIR=$work bash -c "$key_check") >/dev/null 2>&1
+  client env FPR="$fpr" REPO="$REPO" TMPDIR="$work" bash -c "cd '$1'"$'\n'"$key_check" >/dev/null 2>&1
   [[ -e $1/addrpeek-release-key.asc ]]
 }
 publish_changed cp "$carrier_key" addrpeek-release-key.asc
@@ -77,12 +78,12 @@ readme_downloads "$work/user" "$fpr"
 # They hold the release key: what the README's check kept.
 dpkg-deb -x "$keyring_deb" "$work/keyring"
 rpm2cpio "$keyring_rpm" | (cd "$work/keyring" && cpio -idm --quiet)
-gpg --batch --dearmor <"$checked_key" | cmp -s - "$work/keyring$host_keyring" ||
+gpg --batch --dearmor <"$checked_key" | cmp -s - "$work/keyring$machine_keyring" ||
   fail "addrpeek-archive-keyring does not hold the release key"
-cmp -s "$checked_key" "$work/keyring$host_key" ||
+cmp -s "$checked_key" "$work/keyring$machine_key" ||
   fail "addrpeek-release does not hold the release key"
-install -D -m 644 "$work/keyring$host_key" "$host_key"
-install -D -m 644 "$work/keyring$host_keyring" "$host_keyring"
+install -D -m 644 "$work/keyring$machine_key" "$host_key"
+install -D -m 644 "$work/keyring$machine_keyring" "$host_keyring"
 
 # The keyring RPM's scriptlets, in a root where systemctl is (tests/systemctl_stub.c): silent, the
 # path unit enabled on install and disabled on removal, and started and stopped only where systemd
@@ -90,7 +91,7 @@ install -D -m 644 "$work/keyring$host_keyring" "$host_keyring"
 cc -static -O2 -o "$work/systemctl" tests/systemctl_stub.c
 for systemd in none running; do
   root=$work/scriptlets-$systemd
-  rpm --root "$root" --initdb
+  client rpm --root "$root" --initdb
   install -D "$work/systemctl" "$root/usr/bin/systemctl"
   now=""
   if [[ $systemd == running ]]; then
@@ -99,10 +100,12 @@ for systemd in none running; do
   fi
   for step in "-i --nodeps --nosignature $keyring_rpm" "-e addrpeek-release"; do
     # shellcheck disable=SC2086  # the step's words
-    rpm --root "$root" $step >"$work/scriptlets.log" 2>&1 ||
+    client rpm --root "$root" $step >"$work/scriptlets.log" 2>&1 ||
       fail "rpm $step fails, systemd $systemd: $(cat "$work/scriptlets.log")"
-    # (Debian's rpm says on every install that its own packages come through alien.)
-    printed=$(awk '!/^rpm: (RPM should not be used directly|However assuming you know)/' "$work/scriptlets.log")
+    # (Debian's rpm says on every install that its own packages come through alien; rpm 4.20 run in
+    # a chroot, as in the client root, that it cannot give a scriptlet mounts of its own.)
+    printed=$(awk '!/^rpm: (RPM should not be used directly|However assuming you know)/ &&
+      !/^warning: private mounts in chroot not implemented$/' "$work/scriptlets.log")
     [[ -z $printed ]] || fail "rpm $step prints, systemd $systemd: $printed"
   done
   [[ $(cat "$root/systemctl.log") == "--quiet enable$now addrpeek-release-keys.path"$'\n'"--quiet disable$now addrpeek-release-keys.path" ]] ||
@@ -170,7 +173,7 @@ removes() {  # name, root, command...
   fi
 }
 removes dnf "$work/dnf" dnf_in "$work/dnf" remove addrpeek addrpeek-release
-rpm --root "$work/dnf" -e "gpg-pubkey-$(echo "$fpr" | tail -c 9 | tr A-F a-f)" ||
+client rpm --root "$work/dnf" -e "gpg-pubkey-$(echo "$fpr" | tail -c 9 | tr A-F a-f)" ||
   fail "rpm does not remove the release key by the README's name for it"
 publish_changed sed -i 's|<revision>|<revision>1|' rpm/repodata/repomd.xml
 refuses dnf 'repomd.xml GPG signature verification error' dnf_in "$work/dnf-1" install addrpeek
@@ -201,8 +204,9 @@ installs_and_upgrades apt "$work/apt" apt_update_and "$work/apt" install addrpee
 apt_remove() { apt_in "$1" remove addrpeek && apt_in "$1" purge addrpeek-archive-keyring; }
 removes apt "$work/apt" apt_remove "$work/apt"
 publish "$dist"
-(apt_in "$work/apt-archs" update && cd "$work/apt-archs" &&
-  APT_CONFIG=$work/apt-archs/apt.conf apt-get -q download "${architectures[@]/#/addrpeek:}") \
+# shellcheck disable=SC2016  # the inner shell expands its own $1 and $@
+(apt_in "$work/apt-archs" update && client env APT_CONFIG="$work/apt-archs/apt.conf" bash -c \
+  'cd "$1" && shift && exec apt-get -q download "$@"' - "$work/apt-archs" "${architectures[@]/#/addrpeek:}") \
   >"$work/apt.log" 2>&1 || fail "apt does not download every architecture: $(cat "$work/apt.log")"
 for deb in "$work"/apt-archs/*.deb; do
   cmp -s "$deb" "$dist/$(basename "$deb")" || fail "apt downloaded $deb, which the release lacks"
@@ -210,7 +214,7 @@ done
 [[ $(find "$work/apt-archs" -maxdepth 1 -name '*.deb' | wc -l) == "${#architectures[@]}" ]] ||
   fail "apt downloads $(find "$work/apt-archs" -maxdepth 1 -name '*.deb')"
 publish_changed sed -i 's/^Label: addrpeek$/Label: addrpeek2/' deb/dists/stable/InRelease
-refuses apt BADSIG apt_in "$work/apt-1" update
+refuses apt 'BADSIG\|Message has been manipulated' apt_in "$work/apt-1" update
 future_release() {
   sed -i "s/^Date: .*/Date: $(date -u -R -d '+2 days')/" deb/dists/stable/Release
   rm deb/dists/stable/InRelease deb/dists/stable/Release.gpg

@@ -102,11 +102,12 @@ preset_of() {  # target
 # version, the release's time; of a Linux build (cmake/Packaging.cmake) who makes the packages, the
 # package architectures, the emulator of its programs and its objcopy; of a Windows build
 # (cmake/WindowsInstaller.cmake) the name of its artifacts, wixl's architecture, whether it is
-# 64-bit and the MSI's summary.
+# 64-bit, the program's language and the MSI's summary.
 build_facts() {  # build folder
   ADDRPEEK_VERSION="" ADDRPEEK_RELEASE_EPOCH="" ADDRPEEK_CONTACT="" ADDRPEEK_RPM_ARCHITECTURE=""
   ADDRPEEK_DEB_ARCHITECTURE="" ADDRPEEK_EMULATOR=() ADDRPEEK_OBJCOPY=""
-  ADDRPEEK_ARTIFACT="" ADDRPEEK_MSI_PLATFORM="" ADDRPEEK_MSI_WIN64="" ADDRPEEK_MSI_SUMMARY=()
+  ADDRPEEK_ARTIFACT="" ADDRPEEK_MSI_PLATFORM="" ADDRPEEK_MSI_WIN64="" ADDRPEEK_MSI_LANGUAGE=""
+  ADDRPEEK_MSI_SUMMARY=()
   # shellcheck source=/dev/null
   source "$1/release.sh"
   [[ -n $ADDRPEEK_VERSION ]] || fail "$1/release.sh names no version"

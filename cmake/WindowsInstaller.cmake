@@ -1,6 +1,7 @@
 # What .ci/release needs from a Windows build: the descriptor of its Windows Installer package for
 # wixl, and, as shell assignments in release.sh, the version, the release's time, the name of its
-# artifacts, wixl's name of the architecture, whether it is 64-bit, and the package's summary for
+# artifacts, wixl's name of the architecture, whether it is 64-bit, the program's language, and the
+# package's summary for
 # msibuild -s: its subject, author, platform and language, and package code. The release makes
 # the package of the installed tree (packaging/windows/).
 
@@ -53,6 +54,10 @@ function(addrpeek_windows_installer_files)
   string(UUID ADDRPEEK_MSI_COMPONENT_CODE NAMESPACE ${_namespace}
     NAME "path component ${ADDRPEEK_MSI_ARCHITECTURE}" TYPE SHA1 UPPER)
   addrpeek_msi_version(ADDRPEEK_MSI_VERSION)
+  # The language of the program's version resource, for the File table: the string table's first
+  # four hexadecimal digits.
+  string(SUBSTRING "${ADDRPEEK_STRING_TABLE}" 0 4 _language)
+  math(EXPR _language "0x${_language}")
   set(ADDRPEEK_MSI_BOM "addrpeek-${PROJECT_VERSION}-${_system}.cdx.json")
   configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/addrpeek.wxs.in
     ${PROJECT_BINARY_DIR}/addrpeek.wxs @ONLY)
@@ -62,6 +67,7 @@ ADDRPEEK_RELEASE_EPOCH=${ADDRPEEK_RELEASE_EPOCH}
 ADDRPEEK_ARTIFACT=addrpeek-${PROJECT_VERSION}-${_system}
 ADDRPEEK_MSI_PLATFORM=${ADDRPEEK_MSI_PLATFORM}
 ADDRPEEK_MSI_WIN64=${ADDRPEEK_MSI_WIN64}
+ADDRPEEK_MSI_LANGUAGE=${_language}
 ADDRPEEK_MSI_SUMMARY=(Addrpeek \"${ADDRPEEK_PACKAGE_VENDOR}\" \"${ADDRPEEK_MSI_PLATFORM};1033\" \"{${_package_code}}\")
 ")
 endfunction()

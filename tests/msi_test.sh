@@ -7,7 +7,10 @@
 #   3. the newer release's MSI replaces it: one PATH entry, one Apps & Features entry, the newer
 #      program;
 #   4. the older MSI again is refused, and the newer one stays;
-#   5. msiexec /x leaves no file, folder, PATH entry or Apps & Features entry.
+#   5. msiexec /x leaves no file, folder, PATH entry or Apps & Features entry;
+#   6. installed again into a folder the user names (INSTALLDIR=…, with a blank and a letter beyond
+#      ASCII), Apps & Features gives that folder, a plain upgrade stays in it (one folder, one PATH
+#      entry, the newer program), and the removal leaves nothing there.
 #
 #   tests/msi_test.sh RELEASE_DIR NEWER_RELEASE_DIR
 #
@@ -34,7 +37,8 @@ stop() {
   rm -rf "$work"
 }
 trap stop EXIT
-export WINEDEBUG=-all WINEARCH=win64
+# (Names beyond ASCII pass to Wine and back as UTF-8.)
+export WINEDEBUG=-all WINEARCH=win64 LC_ALL=C.UTF-8
 
 # The one MSI of each kind in a release folder, and the version its name carries.
 msi_of() {  # release folder, win32 or win64
@@ -68,6 +72,18 @@ uninstall_entries() {
       $1 == "DisplayName" { name = $3 }
       $1 == "DisplayVersion" { version = $3 }
       END { if (name == "Addrpeek") print version }'
+  done
+}
+
+# Apps & Features' InstallLocation of Addrpeek, in either view.
+install_location() {
+  local view
+  for view in 'HKLM\Software\Microsoft' 'HKLM\Software\Wow6432Node\Microsoft'; do
+    registry "$view\\Windows\\CurrentVersion\\Uninstall" | awk '
+      /^HKEY/ { if (name == "Addrpeek") print location; name = location = "" }
+      $1 == "DisplayName" { name = $3 }
+      $1 == "InstallLocation" { sub(/^ *InstallLocation +REG_SZ +/, ""); location = $0 }
+      END { if (name == "Addrpeek") print location }'
   done
 }
 
@@ -108,6 +124,28 @@ one_package() {  # win32 or win64
   [[ ! -e $folder && $(path_entries "$windows_folder") == 0 && -z $(uninstall_entries) ]] ||
     fail "$kind: msiexec /x leaves $(find "$folder" 2>/dev/null | head -n 3) PATH entries:" \
       "$(path_entries "$windows_folder"), Apps & Features: '$(uninstall_entries)'"
+
+  # A folder of the user's choosing, with a blank and a letter beyond ASCII in its name: installed
+  # into, shown in Apps & Features, kept by a plain upgrade, and taken away by the removal.
+  local chosen chosen_folder="C:\\Tools\\Ad drpeek \u00dc"
+  chosen_folder=$(printf '%b' "$chosen_folder")
+  chosen=$WINEPREFIX/drive_c/Tools/${chosen_folder##*\\}
+  msiexec /i "$old" "INSTALLDIR=$chosen_folder" || fail "$kind: msiexec /i ${old##*/} INSTALLDIR=… failed"
+  [[ -e $chosen/addrpeek.exe && ! -e $folder && $(path_entries "$chosen_folder") == 1 &&
+    $(install_location) == "$chosen_folder\\" ]] ||
+    fail "$kind: installed into '$chosen_folder': $(find "$WINEPREFIX/drive_c/Tools" "$folder" 2>&1 | head -n 3)," \
+      "PATH names it $(path_entries "$chosen_folder") times, Apps & Features gives '$(install_location)'"
+  msiexec /i "$new" || fail "$kind: the newer ${new##*/} did not install over ${old##*/} in '$chosen_folder'"
+  shows_version "$new_version" "$wine" "$chosen_folder\\addrpeek.exe"
+  [[ ! -e $folder && $(path_entries "$chosen_folder") == 1 && $(path_entries "$windows_folder") == 0 &&
+    $(uninstall_entries) == "$(product_version "$new")" ]] ||
+    fail "$kind: after the upgrade, $folder is $( [[ -e $folder ]] && echo there || echo absent)," \
+      "PATH names '$chosen_folder' $(path_entries "$chosen_folder") times and $windows_folder" \
+      "$(path_entries "$windows_folder") times; Apps & Features has '$(uninstall_entries)'"
+  msiexec /x "$new" || fail "$kind: msiexec /x ${new##*/} failed in '$chosen_folder'"
+  [[ ! -e $chosen && $(path_entries "$chosen_folder") == 0 && -z $(uninstall_entries) ]] ||
+    fail "$kind: msiexec /x leaves in '$chosen_folder' $(find "$chosen" 2>/dev/null | head -n 3) PATH entries:" \
+      "$(path_entries "$chosen_folder"), Apps & Features: '$(uninstall_entries)'"
   say "$kind: ${old##*/} installs, runs from the PATH, gives way to $new_version, refuses to" \
     "replace it, and is removed without a trace"
 }

@@ -51,10 +51,11 @@ version_of() { local name=${1##*/addrpeek-}; echo "${name%-win*}"; }
 product_version() { msiinfo export "$1" Property | tr -d '\r' | sed -n 's/^ProductVersion\t//p'; }
 msiexec() { "$wine" msiexec "$@" /qn >/dev/null 2>&1; }
 
-# Wine's reg query of a key and all below it, without the line ends' carriage returns; nothing
-# where the key is not there.
+# Wine's reg query of a key and all below it, without the line ends' carriage returns and in UTF-8
+# (a console program writes to a pipe in the OEM code page, 437 here); nothing where the key is not
+# there.
 registry() {  # key
-  "$wine" reg query "$1" /s 2>/dev/null | tr -d '\r' || true
+  "$wine" reg query "$1" /s 2>/dev/null | tr -d '\r' | iconv -f CP437 -t UTF-8 || true
 }
 environment_key='HKLM\System\CurrentControlSet\Control\Session Manager\Environment'
 # The entries of the system PATH that name the folder.

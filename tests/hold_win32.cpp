@@ -7,14 +7,22 @@
 //
 //   hold unshared FILE COMMAND
 //   hold pipe NAME BYTES COMMAND
-// Exit status 2 says that the helper itself failed.
+// Exit status 2 says that the helper itself failed, and its standard error says at what.
 #include <windows.h>
 
+#include <cstdio>
 #include <cwchar>
 
 namespace {
 
 constexpr int kHelperFailed = 2;
+
+// Says on standard error what the helper could not do, with the system's error code.
+int Failed(const char* what, const wchar_t* name) {
+  const DWORD error = GetLastError();
+  fwprintf(stderr, L"hold: cannot %hs %ls: error %lu\n", what, name, error);
+  return kHelperFailed;
+}
 
 // Starts `command` and returns its process, or null.
 HANDLE Start(wchar_t* command) {
@@ -43,9 +51,9 @@ int Finish(HANDLE process) {
 int HoldUnshared(const wchar_t* file, wchar_t* command) {
   HANDLE held =
       CreateFileW(file, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (held == INVALID_HANDLE_VALUE) return kHelperFailed;
+  if (held == INVALID_HANDLE_VALUE) return Failed("hold", file);
   HANDLE process = Start(command);
-  const int status = process != nullptr ? Finish(process) : kHelperFailed;
+  const int status = process != nullptr ? Finish(process) : Failed("start", command);
   CloseHandle(held);
   return status;
 }
@@ -57,11 +65,12 @@ int ServeBrokenPipe(const wchar_t* name, const wchar_t* bytes, wchar_t* command)
   }
   HANDLE pipe = CreateNamedPipeW(path, PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096,
                                  4096, 0, nullptr);
-  if (pipe == INVALID_HANDLE_VALUE) return kHelperFailed;
+  if (pipe == INVALID_HANDLE_VALUE) return Failed("serve", path);
   HANDLE process = Start(command);
   if (process == nullptr) {
+    const int status = Failed("start", command);
     CloseHandle(pipe);
-    return kHelperFailed;
+    return status;
   }
   // The client may have connected before the wait: that counts as connected too.
   if (ConnectNamedPipe(pipe, nullptr) || GetLastError() == ERROR_PIPE_CONNECTED) {

@@ -1,8 +1,10 @@
 // Process runner for end-to-end tests: posix_spawn with standard output and error sent to files
-// (or a pseudo-terminal), a bounded wait, and what the process wrote read back.
+// that have room made for them first (or a pseudo-terminal), a bounded wait, and what the process
+// wrote read back.
 #include "tool_runner.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -12,6 +14,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 
@@ -20,6 +24,8 @@
 namespace {
 
 constexpr int kRunLimitSeconds = 60;
+// The room made in each capture file before a run: far more than any run writes.
+constexpr off_t kCaptureRoom = 1 << 20;
 
 const char* Setting(const char* variable, const char* built_in) {
   const char* value = getenv(variable);
@@ -89,11 +95,26 @@ struct Terminal {
     fcntl(terminal, F_SETFL, O_NONBLOCK);
   }
 
-  // Appends what the terminal holds to `out`.
-  void Drain(std::string* out) const {
+  // Appends what the terminal holds to `out`; false once no process holds its other end.
+  bool Drain(std::string* out) const {
     char buffer[4096];
-    for (ssize_t got; (got = read(terminal, buffer, sizeof buffer)) > 0;) {
-      out->append(buffer, static_cast<size_t>(got));
+    for (;;) {
+      const ssize_t got = read(terminal, buffer, sizeof buffer);
+      if (got > 0) {
+        out->append(buffer, static_cast<size_t>(got));
+      } else {
+        return got < 0 && (errno == EAGAIN || errno == EINTR);
+      }
+    }
+  }
+
+  // Appends all the terminal gets to `out` until no process holds its other end, waiting for
+  // what is still on its way (under Wine a console's output goes through another process, which
+  // may write after the program has ended), for at most `limit_ms`.
+  void DrainToEnd(std::string* out, int limit_ms) const {
+    for (int waited_ms = 0; Drain(out) && waited_ms < limit_ms; waited_ms += 10) {
+      pollfd readable = {terminal, POLLIN, 0};
+      poll(&readable, 1, 10);
     }
   }
 
@@ -103,12 +124,47 @@ struct Terminal {
   }
 };
 
+// A file that captures what a run writes, made afresh with room for it reserved (not counted in
+// its size), so that a file system too full for the run's output is the harness's error, named,
+// rather than a run that seems to have failed or printed nothing. Where the file system reserves
+// no room, the file is made all the same.
+class CaptureFile {
+ public:
+  CaptureFile(const std::string& folder, const std::string& name) : path_(folder + "/" + name) {
+    descriptor_ = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (descriptor_ < 0) Refuse(folder, errno);
+    if (fallocate(descriptor_, FALLOC_FL_KEEP_SIZE, 0, kCaptureRoom) != 0 && errno != EOPNOTSUPP) {
+      const int error = errno;
+      close(descriptor_);
+      Refuse(folder, error);
+    }
+  }
+  ~CaptureFile() { close(descriptor_); }
+  CaptureFile(const CaptureFile&) = delete;
+  CaptureFile& operator=(const CaptureFile&) = delete;
+  const std::string& path() const { return path_; }
+  int descriptor() const { return descriptor_; }
+
+ private:
+  [[noreturn]] void Refuse(const std::string& folder, int error) {
+    if (error == ENOSPC || error == EDQUOT) {
+      throw std::runtime_error("no room to capture the run's output in " + folder + ": " +
+                               strerror(error));
+    }
+    throw std::runtime_error("cannot capture the run's output in " + path_ + ": " +
+                             strerror(error));
+  }
+
+  std::string path_;
+  int descriptor_ = -1;
+};
+
 // The descriptors the process starts with: standard input from /dev/null or closed, standard
 // output to the terminal, a descriptor or a file, standard error to a file, nothing else open.
 class SpawnActions {
  public:
-  SpawnActions(const RunOptions& options, int terminal_end, const std::string& out_path,
-               const std::string& err_path) {
+  SpawnActions(const RunOptions& options, int terminal_end, const CaptureFile* out,
+               const CaptureFile& err) {
     posix_spawn_file_actions_init(&actions_);
     if (options.stdin_closed) {
       posix_spawn_file_actions_addclose(&actions_, 0);
@@ -119,12 +175,13 @@ class SpawnActions {
       posix_spawn_file_actions_adddup2(&actions_, terminal_end, 1);
     } else if (options.stdout_fd >= 0) {
       posix_spawn_file_actions_adddup2(&actions_, options.stdout_fd, 1);
+    } else if (out != nullptr) {
+      posix_spawn_file_actions_adddup2(&actions_, out->descriptor(), 1);
     } else {
-      posix_spawn_file_actions_addopen(&actions_, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                       0644);
+      posix_spawn_file_actions_addopen(&actions_, 1, options.stdout_file.c_str(),
+                                       O_WRONLY | O_CREAT | O_TRUNC, 0644);
     }
-    posix_spawn_file_actions_addopen(&actions_, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
+    posix_spawn_file_actions_adddup2(&actions_, err.descriptor(), 2);
     // Only what the tool opens itself stays open at its exit, for valgrind's descriptor check.
     posix_spawn_file_actions_addclosefrom_np(&actions_, 3);
     if (!options.working_directory.empty()) {
@@ -185,8 +242,8 @@ int Wait(pid_t pid, const Terminal& terminal, std::string* out, bool* timed_out)
     usleep(waited_ms < 100 ? 1000 : 10000);
     waited_ms += waited_ms < 100 ? 1 : 10;
   }
-  // The rest the terminal holds: the tool has ended, so a read that finds nothing is the end.
-  if (terminal.terminal >= 0) terminal.Drain(out);
+  // The rest of what the tool wrote, to the end.
+  if (terminal.terminal >= 0) terminal.DrainToEnd(out, kRunLimitSeconds * 1000);
   return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
 }
 
@@ -207,15 +264,17 @@ bool IsWindowsTool() {
 
 ToolResult RunTool(const std::vector<std::string>& args, const RunOptions& options) {
   TempDir capture;
-  const std::string out_path =
-      options.stdout_file.empty() ? capture.Path("stdout") : options.stdout_file;
-  const std::string err_path = capture.Path("stderr");
+  const bool captures_out =
+      !options.terminal && options.stdout_file.empty() && options.stdout_fd < 0;
+  std::unique_ptr<CaptureFile> out;
+  if (captures_out) out = std::make_unique<CaptureFile>(capture.path(), "stdout");
+  const CaptureFile err(capture.path(), "stderr");
   Terminal terminal;
   if (options.terminal) terminal.Open();
 
   pid_t pid = 0;
   {
-    const SpawnActions actions(options, terminal.end, out_path, err_path);
+    const SpawnActions actions(options, terminal.end, out.get(), err);
     pid = Start(Arguments(args, options), Environment(options), actions, options);
   }
   if (terminal.end >= 0) {
@@ -227,10 +286,8 @@ ToolResult RunTool(const std::vector<std::string>& args, const RunOptions& optio
   ToolResult result;
   bool timed_out = false;
   result.status = Wait(pid, terminal, &result.out, &timed_out);
-  if (!options.terminal && options.stdout_file.empty() && options.stdout_fd < 0) {
-    result.out = ReadFileBytes(out_path);
-  }
-  result.err = ReadFileBytes(err_path);
+  if (captures_out) result.out = ReadFileBytes(out->path());
+  result.err = ReadFileBytes(err.path());
   if (timed_out) {
     result.err += "[stopped: no exit within " + std::to_string(kRunLimitSeconds) + " s]";
   }

@@ -209,16 +209,22 @@ bool RunsThroughQemuHere(const std::string& program) {
   return i386 && std::getline(handler, state) && state == "enabled";
 }
 
-TEST(FaultInjection, EveryFailedCallEndsAsDocumented) {
-  if (UsingLauncher() || IsWindowsTool()) GTEST_SKIP() << "the program is run directly";
+// Why the program's calls cannot be traced here; empty where they can.
+std::string WhyNotTraced() {
+  if (UsingLauncher() || IsWindowsTool()) return "the program is run directly";
   if (!ADDRPEEK_TOOL_ON_MUSL && getenv("ADDRPEEK_EXE") == nullptr) {
-    GTEST_SKIP() << "the program is built on glibc here; the table covers the musl programs";
+    return "the program is built on glibc here; the table covers the musl programs";
   }
-  if (system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+  if (system("strace -V >/dev/null 2>&1") != 0) return "strace is not installed";
   if (RunsThroughQemuHere(ToolPath())) {
-    GTEST_SKIP() << "this kernel runs 32-bit x86 programs through qemu-i386, whose calls strace "
-                    "would see instead";
+    return "this kernel runs 32-bit x86 programs through qemu-i386, whose calls strace would see "
+           "instead";
   }
+  return "";
+}
+
+TEST(FaultInjection, EveryFailedCallEndsAsDocumented) {
+  if (const std::string why = WhyNotTraced(); !why.empty()) GTEST_SKIP() << why;
   TempDir dir;
   const std::string log = dir.Path("trace");
   std::map<std::string, const Call*> table;
@@ -266,6 +272,24 @@ TEST(FaultInjection, EveryFailedCallEndsAsDocumented) {
   }
   RecordProperty("runs", static_cast<int>(runs));
   std::cout << runs << " runs, each with one call failing\n";
+}
+
+// Calls that hand over less than asked, as some files of /sys and some devices do, one byte at a
+// time: strace makes each call give one byte, the one the file holds there (an A, all along), and
+// the program reads on until it has all six.
+TEST(FaultInjection, ReadsThatHandOverOneByteAtATimeAreReadOn) {
+  if (const std::string why = WhyNotTraced(); !why.empty()) GTEST_SKIP() << why;
+  TempDir dir;
+  const std::string file = dir.Write("letters.bin", std::string(24, 'A'));
+  RunOptions traced;
+  traced.program = "strace";
+  const ToolResult result =
+      RunTool({"-qq", "-o", "/dev/null", "-e", "inject=pread64:retval=1:poke_exit=@arg2=41:when=1+",
+               ToolPath(), file, "4"},
+              traced);
+  EXPECT_EQ(result.out, "41:41:41:41:41:41");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ constexpr int kHelperFailed = 2;
 // Says on standard error what the helper could not do, with the system's error code.
 int Failed(const char* what, const wchar_t* name) {
   const DWORD error = GetLastError();
-  fwprintf(stderr, L"hold: cannot %hs %ls: error %lu\n", what, name, error);
+  (void)fwprintf(stderr, L"hold: cannot %hs %ls: error %lu\n", what, name, error);
   return kHelperFailed;
 }
 

@@ -63,30 +63,20 @@ path_entries() {  # folder, as Windows writes it
   registry "$environment_key" | sed -n 's/^ *PATH *REG_[A-Z_]*SZ *//p' | tr ';' '\n' |
     grep -ixcF -e "$1" -e "$1\\" || true
 }
-# The Apps & Features entries named Addrpeek, each as its version, in the system's view of 64-bit
-# programs and of 32-bit ones.
-uninstall_entries() {
+# A field of each Apps & Features entry named Addrpeek, in the system's view of 64-bit programs and
+# of 32-bit ones: its DisplayVersion, say, or its InstallLocation.
+uninstall_field() {  # field
   local view
   for view in 'HKLM\Software\Microsoft' 'HKLM\Software\Wow6432Node\Microsoft'; do
-    registry "$view\\Windows\\CurrentVersion\\Uninstall" | awk '
-      /^HKEY/ { if (name == "Addrpeek") print version; name = version = "" }
+    registry "$view\\Windows\\CurrentVersion\\Uninstall" | awk -v field="$1" '
+      /^HKEY/ { if (name == "Addrpeek") print value; name = value = "" }
       $1 == "DisplayName" { name = $3 }
-      $1 == "DisplayVersion" { version = $3 }
-      END { if (name == "Addrpeek") print version }'
+      $1 == field { sub(/^ *[^ ]+ +REG_[A-Z_]+ +/, ""); value = $0 }
+      END { if (name == "Addrpeek") print value }'
   done
 }
-
-# Apps & Features' InstallLocation of Addrpeek, in either view.
-install_location() {
-  local view
-  for view in 'HKLM\Software\Microsoft' 'HKLM\Software\Wow6432Node\Microsoft'; do
-    registry "$view\\Windows\\CurrentVersion\\Uninstall" | awk '
-      /^HKEY/ { if (name == "Addrpeek") print location; name = location = "" }
-      $1 == "DisplayName" { name = $3 }
-      $1 == "InstallLocation" { sub(/^ *InstallLocation +REG_SZ +/, ""); location = $0 }
-      END { if (name == "Addrpeek") print location }'
-  done
-}
+uninstall_entries() { uninstall_field DisplayVersion; }
+install_location() { uninstall_field InstallLocation; }
 
 one_package() {  # win32 or win64
   local kind=$1 old new new_version folder windows_folder got program_files="Program Files"

@@ -181,7 +181,7 @@ publish_changed rpms_resigned ""
 refuses dnf 'is not signed' dnf_in "$work/dnf-2" install addrpeek
 publish_changed rpms_resigned "$attacker"
 refuses dnf 'GPG check FAILED\|not installed' dnf_in "$work/dnf-3" install addrpeek
-say "dnf installs, upgrades and removes addrpeek and its keyring package from repo/rpm, and" \
+say "dnf installs, upgrades and removes addrpeek and its keyring package from the published rpm-md repository, and" \
   "refuses a changed repomd.xml, an unsigned RPM and one signed by another key"
 
 # zypper: the key into rpm's database, the keyring package, then addrpeek; zypper update brings
@@ -193,7 +193,7 @@ publish_changed rpms_resigned ""
 refuses zypper 'not signed\|Signature verification failed\|unsigned' zypper_in "$work/zypper-1" install addrpeek
 publish_changed rpms_resigned "$attacker"
 refuses zypper 'Signature verification failed\|NOKEY\|unknown key' zypper_in "$work/zypper-2" install addrpeek
-say "zypper installs, updates and removes addrpeek and its keyring package from repo/rpm, and" \
+say "zypper installs, updates and removes addrpeek and its keyring package from the published rpm-md repository, and" \
   "refuses an unsigned RPM and one signed by another key"
 
 # apt: the keyring package, the lists, then addrpeek; apt upgrade brings the newer release. apt has
@@ -223,7 +223,7 @@ future_release() {
 }
 publish_changed future_release
 refuses apt 'not valid yet' apt_in "$work/apt-2" update
-say "apt installs, upgrades and purges addrpeek and its keyring package from repo/deb, downloads" \
+say "apt installs, upgrades and purges addrpeek and its keyring package from the published apt repository, downloads" \
   "every architecture, and refuses a changed InRelease and one dated in the future"
 
 # A publishing that fails in a step leaves the published folder as it was: here one of the

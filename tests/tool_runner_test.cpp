@@ -57,7 +57,13 @@ TEST(Harness, AFullFileSystemForTheCaptureIsTheHarnessesOwnError) {
   // A small file system of the test's own, in a mount namespace of its own.
   if (geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
   ASSERT_EQ(unshare(CLONE_NEWNS), 0) << strerror(errno);
-  ASSERT_EQ(mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0) << strerror(errno);
+  // Its mounts kept from the machine's: where / is no mount point (a chroot), they could not be.
+  if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+    if (errno == EINVAL) {
+      GTEST_SKIP() << "/ is no mount point here (a chroot): a mount would be seen outside the test";
+    }
+    FAIL() << strerror(errno);
+  }
   const TempDir full;
   ASSERT_EQ(mount("tmpfs", full.path().c_str(), "tmpfs", 0, "size=64k"), 0) << strerror(errno);
   Fill(full.path());

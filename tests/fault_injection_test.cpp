@@ -276,20 +276,29 @@ TEST(FaultInjection, EveryFailedCallEndsAsDocumented) {
 
 // Calls that hand over less than asked, as some files of /sys and some devices do, one byte at a
 // time: strace makes each call give one byte, the one the file holds there (an A, all along), and
-// the program reads on until it has all six.
+// the program reads on, each time asking for the rest where it begins, until it has all six.
 TEST(FaultInjection, ReadsThatHandOverOneByteAtATimeAreReadOn) {
   if (const std::string why = WhyNotTraced(); !why.empty()) GTEST_SKIP() << why;
   TempDir dir;
   const std::string file = dir.Write("letters.bin", std::string(24, 'A'));
+  const std::string log = dir.Path("trace");
   RunOptions traced;
   traced.program = "strace";
   const ToolResult result =
-      RunTool({"-qq", "-o", "/dev/null", "-e", "inject=pread64:retval=1:poke_exit=@arg2=41:when=1+",
-               ToolPath(), file, "4"},
+      RunTool({"-qq", "-o", log, "-e", "trace=pread64", "-e",
+               "inject=pread64:retval=1:poke_exit=@arg2=41:when=1+", ToolPath(), file, "4"},
               traced);
   EXPECT_EQ(result.out, "41:41:41:41:41:41");
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err, "");
+  // What each call asked for: how many bytes, from where (its last two arguments).
+  std::vector<std::string> asked;
+  for (const auto& [name, arguments] : TracedCalls(log)) {
+    const size_t end = arguments.find(')');
+    const size_t count = arguments.rfind(", ", arguments.rfind(", ", end) - 1);
+    asked.push_back(arguments.substr(count + 2, end - count - 2));
+  }
+  EXPECT_EQ(asked, std::vector<std::string>({"6, 4", "5, 5", "4, 6", "3, 7", "2, 8", "1, 9"}));
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ release() {  # version the copy holds, signing key file under keys/, [time of pu
     SOURCE_DATE_EPOCH=$(date +%s) .ci/release "$work/release-$1") >"$work/release.log" 2>&1 ||
     { cat "$work/release.log" >&2; fail "release $1 failed"; }
   publish_at "${3:-+0}" "release-$1" "$2"
-  cp -R "$published" "$work/published-$1"
+  cp -R "$published/." "$work/published-$1"
 }
 publish_at() {  # time (FAKETIME's form), release folder under the scratch folder, signing key file
   (cd "$work" && FAKETIME=$1 LD_PRELOAD=$faketime ADDRPEEK_SIGNING_KEY=keys/$3 "$publish" "$2" published) \
@@ -71,10 +71,10 @@ publish_at() {  # time (FAKETIME's form), release folder under the scratch folde
 serve() {  # version
   replace_published "$work/published-$1"
 }
-# The published folder's contents replaced by a copy of another's (the server keeps serving it).
+# The contents of the tree served (.ci/publish's link to it) replaced by a copy of another's.
 replace_published() {  # folder
-  find "$published" -mindepth 1 -delete
-  cp -R "$1/." "$published"
+  find "$published/" -mindepth 1 -delete
+  cp -R "$1/." "$published/"
 }
 
 # What each package manager does, as the README says, in its root: install, then update.

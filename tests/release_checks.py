@@ -26,13 +26,21 @@ tools/provenance.py.
     release_checks.py invalid BOM STATEMENT FOLDER
         Writes into FOLDER a copy of BOM with a licence SPDX does not know and a timestamp that is
         no date, and a copy of STATEMENT without subjects.
+    release_checks.py served FOLDER KEYRING
+        The repositories published in FOLDER are whole, as a client finds them: SHA256SUMS and
+        apt's InRelease and rpm-md's repomd.xml signed by a key of KEYRING (gpgv's), every file
+        that an index names there with its digest, and every package of SHA256SUMS in the indices.
+        Prints the version they publish.
 """
 import base64
 import gzip
 import json
 import os
+import re
+import subprocess
 import sys
 import time
+import xml.etree.ElementTree as ElementTree
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
 from linked_components import sha256
@@ -173,9 +181,62 @@ def foreign_parts(key, other, out):
         data.write(parts[0] + uid + b"".join(parts[1:]) + subkey)
 
 
+def served(folder, keyring):
+    def signed(*files):
+        done = subprocess.run(["gpgv", "--keyring", keyring, *files], capture_output=True, check=False)
+        check(done.returncode == 0, f"{files[0]} is not good: {done.stderr.decode(errors='replace')}")
+
+    def holds(path, digest):
+        check(os.path.isfile(path), f"{path} is named but missing")
+        check(sha256(path) == digest, f"{path} is not the file its index names")
+
+    signed(f"{folder}/SHA256SUMS.asc", f"{folder}/SHA256SUMS")
+    with open(f"{folder}/SHA256SUMS", encoding="utf-8") as sums:
+        summed = dict(reversed(line.split()) for line in sums)
+    versions = [m.group(1) for m in map(re.compile(r"addrpeek-([0-9.]+)\.tar\.gz$").match, summed) if m]
+    check(len(versions) == 1, f"{folder}/SHA256SUMS names {versions} as source tarballs")
+
+    dists = f"{folder}/deb/dists/stable"
+    signed(f"{dists}/InRelease")
+    with open(f"{dists}/Release", encoding="utf-8") as text:
+        release = text.read()
+    check(f"\nDescription: addrpeek {versions[0]}\n" in release, f"{dists}/Release is not of {versions[0]}")
+    indices = re.findall(r"^ ([0-9a-f]{64}) +[0-9]+ (\S+)$", release.split("\nSHA256:\n")[1], re.M)
+    debs = set()
+    for digest, name in indices:
+        holds(f"{dists}/{name}", digest)
+        holds(f"{dists}/{os.path.dirname(name)}/by-hash/SHA256/{digest}", digest)
+        if name.endswith("/Packages"):
+            with open(f"{dists}/{name}", encoding="utf-8") as packages:
+                for stanza in packages.read().split("\n\n"):
+                    fields = dict(re.findall(r"^(Filename|SHA256): (\S+)$", stanza, re.M))
+                    if fields:
+                        holds(f"{folder}/deb/{fields['Filename']}", fields["SHA256"])
+                        debs.add(os.path.basename(fields["Filename"]))
+
+    repodata = f"{folder}/rpm/repodata"
+    signed(f"{repodata}/repomd.xml.asc", f"{repodata}/repomd.xml")
+    space = {"repo": "http://linux.duke.edu/metadata/repo", "common": "http://linux.duke.edu/metadata/common"}
+    rpms = set()
+    for data in ElementTree.parse(f"{repodata}/repomd.xml").getroot().findall("repo:data", space):
+        path = f"{folder}/rpm/{data.find('repo:location', space).get('href')}"
+        holds(path, data.find("repo:checksum", space).text)
+        if data.get("type") == "primary":
+            with gzip.open(path) as primary:
+                for package in ElementTree.parse(primary).getroot().findall("common:package", space):
+                    href = package.find("common:location", space).get("href")
+                    holds(f"{folder}/rpm/{href}", package.find("common:checksum", space).text)
+                    rpms.add(href)
+    for name in summed:
+        check(not name.endswith(".deb") or name in debs, f"apt's indices lack {name}")
+        check(not name.endswith(".rpm") or name in rpms, f"rpm-md's metadata lacks {name}")
+    print(versions[0])
+
+
 COMMANDS = {"component": component, "records": records, "describes": describes,
             "same-build": same_build, "change-program": change_program,
-            "older-compiler": older_compiler, "invalid": invalid, "foreign-parts": foreign_parts}
+            "older-compiler": older_compiler, "invalid": invalid, "foreign-parts": foreign_parts,
+            "served": served}
 
 
 def main():

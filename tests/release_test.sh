@@ -16,6 +16,8 @@
 #     upgrade from the repositories that .ci/publish makes as the README says, and refuse what the
 #     release key did not sign (tests/repositories_test.sh), and go on taking releases through the
 #     key's extension and successor, and refuse the retired key (tests/key_life_test.sh);
+#   - publishing killed at any moment leaves whole repositories, and run again finishes
+#     (tests/publish_test.sh);
 #   - the source tarball holds exactly the files git tracks; the provenance statement is valid
 #     (in-toto Statement v1, SLSA Provenance v1) and names every artifact, the commit and what
 #     the build read (tests/release_checks.py);
@@ -504,6 +506,8 @@ grep -q "^release: building .*; TZ America/Caracas, LANG C.UTF-8, LC_ALL unset)"
 cmp "$newer_windows/SHA256SUMS" "$work/newer-windows-again/SHA256SUMS" ||
   fail "two releases of the Windows targets alone differ: $(diff "$newer_windows/SHA256SUMS" \
     "$work/newer-windows-again/SHA256SUMS")"
+# Publishing killed at any moment and run again (the publisher's tool: on this machine alone).
+tests/publish_test.sh "$dist" "$newer/build/dist" "$keys/release.asc"
 # On this machine's clients (Debian 12's), and, where ADDRPEEK_DEBIAN13_ROOT names a Debian 13 root
 # (.ci/debian13_root.sh), on that root's.
 for clients in "" "${ADDRPEEK_DEBIAN13_ROOT:-}"; do

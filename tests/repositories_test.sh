@@ -35,7 +35,7 @@ mapfile -t architectures < <(for deb in "$dist"/addrpeek_*.deb; do dpkg-deb -f "
 
 # A release published afresh, or over the one published.
 publish() {  # release folder
-  rm -rf "$published"
+  rm -rf "$published" "$published.trees"
   publish_over "$1"
 }
 publish_over() {  # release folder

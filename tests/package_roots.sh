@@ -96,8 +96,7 @@ rpm_set_up() {  # root, the package manager's function
 dnf_in() {  # root, dnf arguments...
   mkdir -p "$1/etc/yum.repos.d"
   set_up_once "$1" rpm_set_up "$1" dnf_in || return
-  client dnf -y --quiet --installroot="$1" --setopt=reposdir="$1/etc/yum.repos.d" \
-    --setopt=skip_if_unavailable=False --releasever=12 "${@:2}"
+  client dnf -y --quiet --installroot="$1" --setopt=reposdir="$1/etc/yum.repos.d" --releasever=12 "${@:2}"
 }
 zypper_in() {  # root, zypper arguments...
   set_up_once "$1" rpm_set_up "$1" zypper_in || return

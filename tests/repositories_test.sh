@@ -175,8 +175,12 @@ removes() {  # name, root, command...
 removes dnf "$work/dnf" dnf_in "$work/dnf" remove addrpeek addrpeek-release
 client rpm --root "$work/dnf" -e "gpg-pubkey-$(echo "$fpr" | tail -c 9 | tr A-F a-f)" ||
   fail "rpm does not remove the release key by the README's name for it"
+# A repository whose metadata the key did not sign fails the upgrade, though the machine's dnf.conf
+# passes over a repository it cannot use (Debian's does): the package's .repo says so.
+dnf_in "$work/dnf-1" install addrpeek >"$work/dnf-1.log" 2>&1 ||
+  { cat "$work/dnf-1.log" >&2; fail "dnf does not install addrpeek"; }
 publish_changed sed -i 's|<revision>|<revision>1|' rpm/repodata/repomd.xml
-refuses dnf 'repomd.xml GPG signature verification error' dnf_in "$work/dnf-1" install addrpeek
+refuses dnf 'repomd.xml GPG signature verification error' dnf_in "$work/dnf-1" upgrade
 publish_changed rpms_resigned ""
 refuses dnf 'is not signed' dnf_in "$work/dnf-2" install addrpeek
 publish_changed rpms_resigned "$attacker"
@@ -188,6 +192,24 @@ say "dnf installs, upgrades and removes addrpeek and its keyring package from th
 # the newer release.
 installs_and_upgrades zypper "$work/zypper" zypper_in "$work/zypper" install addrpeek -- \
   zypper_in "$work/zypper" update
+# The keyring package's command, run while another transaction holds rpm's lock (as zypper or dnf
+# may, still installing the package whose new keys started it), waits for the lock, then imports.
+root=$work/zypper
+client rpm --root "$root" -e "gpg-pubkey-$(echo "$fpr" | tail -c 9 | tr A-F a-f)"
+lock=$root$(client rpm --eval '%{_rpmlock_path}')
+python3 -c 'import fcntl, sys, time
+with open(sys.argv[1], "a") as lock:
+    fcntl.lockf(lock, fcntl.LOCK_EX)
+    print("held", flush=True)
+    time.sleep(3)' "$lock" >"$work/lock.log" &
+holder=$!
+for _ in {1..50}; do [[ -s $work/lock.log ]] && break; sleep 0.1; done
+client "$root/usr/libexec/addrpeek-release-keys" "$root" >"$work/keys.log" 2>&1 ||
+  fail "the keyring package's command fails while rpm's lock is held: $(cat "$work/keys.log")"
+wait "$holder"
+client rpm --root "$root" -q "gpg-pubkey-$(echo "$fpr" | tail -c 9 | tr A-F a-f)" >/dev/null ||
+  fail "the keyring package's command, run while rpm's lock was held, did not import the release key"
+say "the keyring package's command waits while another transaction holds rpm's lock, then imports"
 removes zypper "$work/zypper" zypper_in "$work/zypper" remove addrpeek addrpeek-release
 publish_changed rpms_resigned ""
 refuses zypper 'not signed\|Signature verification failed\|unsigned' zypper_in "$work/zypper-1" install addrpeek

@@ -177,10 +177,11 @@ client rpm --root "$work/dnf" -e "gpg-pubkey-$(echo "$fpr" | tail -c 9 | tr A-F 
   fail "rpm does not remove the release key by the README's name for it"
 # A repository whose metadata the key did not sign fails the upgrade, though the machine's dnf.conf
 # passes over a repository it cannot use (Debian's does): the package's .repo says so.
+publish "$dist"
 dnf_in "$work/dnf-1" install addrpeek >"$work/dnf-1.log" 2>&1 ||
   { cat "$work/dnf-1.log" >&2; fail "dnf does not install addrpeek"; }
 publish_changed sed -i 's|<revision>|<revision>1|' rpm/repodata/repomd.xml
-refuses dnf 'repomd.xml GPG signature verification error' dnf_in "$work/dnf-1" upgrade
+refuses dnf 'repomd.xml GPG signature verification error' dnf_in "$work/dnf-1" --refresh upgrade
 publish_changed rpms_resigned ""
 refuses dnf 'is not signed' dnf_in "$work/dnf-2" install addrpeek
 publish_changed rpms_resigned "$attacker"

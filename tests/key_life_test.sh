@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The repositories over three releases of a key's life, lived through by machines that the
+# The repositories over the releases of a key's life, lived through by machines that the
 # README set up at the first, each doing only what the README says for updates, unattended: apt
 # update and upgrade, dnf -y upgrade, zypper update. Each release is of a copy of the sources,
 # its version raised by one from the last, for this machine's target alone, signed by keys that
@@ -7,10 +7,13 @@
 # paths):
 #   N    signed by the project's key K1, made to last 400 days (the release refuses a key that
 #        expires within a year);
-#   N+1  K1 extended by two years, and its successor K2: signed by both, whose keyring packages
-#        carry both;
-#   N+2  K2 promoted to the project's key: signed by it alone.
-# Every machine takes each release, its keyring package with it. apt and dnf go on updating past
+#   N+1  K1 extended by two years, and its successor K2 announced: signed by K1 alone, whose
+#        keyring packages carry both;
+#   N+1b another release of the year in which K2 is announced, the same way;
+#   N+2  K2 promoted to the project's key, which tools/release_key.sh refuses within 13 months of
+#        the announcement and does after it: signed by K2 alone.
+# Every machine takes each release but N+1b, its keyring package with it; a machine of each package
+# manager skips N+1, takes N+1b, then N+2 with no step more. apt and dnf go on updating past
 # K1's first expiry, and apt while N+2 is half published; zypper takes K2 through the keyring
 # package's path unit, and apt and dnf by themselves. Once N+2's keyring package dropped K1, the
 # path unit erases it from rpm's database, and apt, dnf and zypper refuse a newer release signed by
@@ -109,11 +112,12 @@ holds() {  # manager, version, what it did
   done
   prints_sample_address "$work/$1/usr/bin/addrpeek"
 }
-# Every machine named does the same, succeeds and holds the release.
+# Every machine named does the same, succeeds and holds the release. (A machine named
+# MANAGER-skip is one of MANAGER's.)
 machines() {  # install_on or update_on, version, time, manager...
   local manager
   for manager in "${@:4}"; do
-    on "$manager" "$3" "$1" "$manager" "$work/$manager" ||
+    on "$manager" "$3" "$1" "${manager%-skip}" "$work/$manager" ||
       { cat "$work/$manager.log" >&2; fail "$manager: $1 failed at release $2, $3"; }
     holds "$manager" "$2" "$1 at release $2, $3"
   done
@@ -127,72 +131,101 @@ n=$(sources_version "$sources")
 release "$n" k1.asc
 readme_downloads "$work/user" "$k1"
 machines install_on "$n" +0 "${managers[@]}"
-# A second apt machine, which stays at N until N+2 is half published.
+# A second apt machine, which stays at N until N+2 is half published; and a machine of each
+# package manager that skips N+1.
 on apt-late +0 install_on apt "$work/apt-late" ||
   { cat "$work/apt-late.log" >&2; fail "apt-late: install failed"; }
+skipping=(apt-skip dnf-skip zypper-skip)
+for manager in "${skipping[@]}"; do
+  on "$manager" +0 install_on "${manager%-skip}" "$work/$manager" ||
+    { cat "$work/$manager.log" >&2; fail "$manager: install failed"; }
+done
 say "release N, signed by K1: installed as the README says"
 
-# N+1: K1 extended, K2 beside it; then, on a day past K1's first expiry, the machines go on.
-key extend "$keys/k1.asc" 2y
-key successor "$keys/k1.asc" "$keys/k2.asc"
-k2=$(key_file_fingerprint "$keys/k2.asc")
-cat "$keys/k1.asc" "$keys/k2.asc" >"$keys/both.asc"
-n1=$(raise_version "$sources")
-release "$n1" both.asc
-machines update_on "$n1" +7h "${managers[@]}"
-# (Not zypper: its keyring is rpm's database, which keeps K1's first copy and ignores the extended
-# one.)
-machines update_on "$n1" +400d apt dnf
-say "release N+1, signed by K1 extended and K2: taken, and apt and dnf still update after K1's" \
-  "first expiry"
-
-# N+2: K2 alone.
-key promote "$keys/k2.asc"
-[[ $(project_key) == "$k2" && $(grep -c "^    FPR=$k2 " "$sources/README.md") == 1 ]] ||
-  fail "promoting K2 does not make it the committed key and the README's fingerprint"
-# While N+2 is published, a cache may serve the new InRelease with the old indices by name, or the
-# old InRelease with the new indices: apt, fetching each index by its digest, updates either way.
-n2=$(raise_version "$sources")
-release "$n2" k2.asc
-cp "$work/published-$n1"/deb/dists/stable/*Release* "$published/deb/dists/stable/"
-# (A machine that reads N+1's InRelease now for the first time needs N+1's indices, which
-# .ci/publish kept.)
-on apt-late +8h update_on apt "$work/apt-late" ||
-  { cat "$work/apt-late.log" >&2; fail "apt fails on N+1's InRelease with N+2's indices"; }
-holds apt-late "$n1" "N+1's InRelease with N+2's indices published"
-serve "$n2"
-for packages in "$work/published-$n1"/deb/dists/stable/main/binary-*/Packages*; do
-  cp "$packages" "$published/deb/dists/stable/main/${packages#*/main/}"
-done
-on apt +400d update_on apt "$work/apt" ||
-  { cat "$work/apt.log" >&2; fail "apt fails on N+2's InRelease with N+1's indices"; }
-holds apt "$n2" "N+2's InRelease with N+1's indices by name"
-serve "$n2"
-say "apt updates while N+2 is half published, either half"
 # zypper takes no new key by itself: the keyring package's path unit brings rpm's database in line
-# with the keys once N+1's keyring package has written them (here its service's command, run as
-# systemd would, in the roots of both managers that use rpm's database). The README gives the same
+# with the keys once a keyring package has written them (here its service's command, run as
+# systemd would, in the roots of the managers that use rpm's database). The README gives the same
 # command for a machine without systemd.
 unit=/usr/lib/systemd/system/addrpeek-release-keys.service
 command=$(sed -n 's/^ExecStart=//p' "$work/zypper$unit")
 [[ $(readme_block 'sudo /usr/libexec/') == "sudo $command" ]] ||
   fail "the README's command for the keys is not the path unit's: $command"
-keys_in_line() {  # after what
-  local manager
-  for manager in dnf zypper; do
-    client "$work/$manager$command" "$work/$manager" >"$work/$manager.log" 2>&1 ||
-      { cat "$work/$manager.log" >&2; fail "the path unit's command fails in the $manager root after $1"; }
+keys_in_line() {  # after what, root...
+  local root
+  for root in "${@:2}"; do
+    client "$work/$root$command" "$work/$root" >"$work/$root.log" 2>&1 ||
+      { cat "$work/$root.log" >&2; fail "the path unit's command fails in the $root root after $1"; }
   done
 }
-keys_in_line "release N+1"
-machines update_on "$n2" +400d "${managers[@]}"
-keys_in_line "release N+2"
+
+# N+1: K1 extended, and its successor K2 announced: signed by K1 alone, its keyring packages carry
+# both; then, on a day past K1's first expiry, the machines go on.
+key extend "$keys/k1.asc" 2y
+key successor "$keys/k1.asc" "$keys/k2.asc"
+k2=$(key_file_fingerprint "$keys/k2.asc")
+n1=$(raise_version "$sources")
+# An announced key that would not outlast its year of announcement and a year of signing is
+# refused.
+key extend "$keys/k2.asc" 1y
+if (cd "$sources" && ADDRPEEK_SIGNING_KEY=$keys/k1.asc ADDRPEEK_REPOSITORY_URL=$REPO ADDRPEEK_RELEASE_TARGETS=x86_64 \
+  SOURCE_DATE_EPOCH=$(date +%s) .ci/release "$work/refused") >"$work/release.log" 2>&1 ||
+  ! grep -q "the announced key $k2 expires within two years" "$work/release.log"; then
+  fail "a release announces a key that expires within two years: $(tail -n 3 "$work/release.log")"
+fi
+key extend "$keys/k2.asc" 5y
+release "$n1" k1.asc
+machines update_on "$n1" +7h "${managers[@]}"
+keys_in_line "release N+1" dnf zypper
+# (Not zypper: its keyring is rpm's database, which keeps K1's first copy and ignores the extended
+# one.)
+machines update_on "$n1" +400d apt dnf
+say "release N+1, signed by K1 extended, announcing K2: taken, and apt and dnf still update after" \
+  "K1's first expiry"
+
+# N+1b: a second release of the year in which K2 is announced, taken by the machines that skipped
+# N+1.
+n1b=$(raise_version "$sources")
+release "$n1b" k1.asc
+machines update_on "$n1b" +30d "${skipping[@]}"
+keys_in_line "release N+1b" dnf-skip zypper-skip
+say "release N+1b, signed by K1, announcing K2: taken by machines that skipped N+1"
+
+# N+2: K2 alone, once it has been announced for a year.
+if key promote "$keys/k2.asc" 2>"$work/promote.log" ||
+  ! grep -q "was announced on .*: it may sign alone from" "$work/promote.log"; then
+  fail "K2 is promoted within its year of being announced: $(cat "$work/promote.log")"
+fi
+FAKETIME=+400d LD_PRELOAD=$faketime key promote "$keys/k2.asc"
+[[ $(project_key) == "$k2" && $(grep -c "^    FPR=$k2 " "$sources/README.md") == 1 &&
+  ! -e $sources/packaging/keyring/next-key.asc ]] ||
+  fail "promoting K2 does not make it the committed key and the README's fingerprint, announced no more"
+# While N+2 is published, a cache may serve the new InRelease with the old indices by name, or the
+# old InRelease with the new indices: apt, fetching each index by its digest, updates either way.
+n2=$(raise_version "$sources")
+release "$n2" k2.asc
+cp "$work/published-$n1b"/deb/dists/stable/*Release* "$published/deb/dists/stable/"
+# (A machine that reads N+1b's InRelease now for the first time needs N+1b's indices, which
+# .ci/publish kept.)
+on apt-late +8h update_on apt "$work/apt-late" ||
+  { cat "$work/apt-late.log" >&2; fail "apt fails on N+1b's InRelease with N+2's indices"; }
+holds apt-late "$n1b" "N+1b's InRelease with N+2's indices published"
+serve "$n2"
+for packages in "$work/published-$n1b"/deb/dists/stable/main/binary-*/Packages*; do
+  cp "$packages" "$published/deb/dists/stable/main/${packages#*/main/}"
+done
+on apt +400d update_on apt "$work/apt" ||
+  { cat "$work/apt.log" >&2; fail "apt fails on N+2's InRelease with N+1b's indices"; }
+holds apt "$n2" "N+2's InRelease with N+1b's indices by name"
+serve "$n2"
+say "apt updates while N+2 is half published, either half"
+machines update_on "$n2" +400d "${managers[@]}" "${skipping[@]}"
+keys_in_line "release N+2" dnf zypper dnf-skip zypper-skip
 say "release N+2, signed by K2 alone: taken by apt and dnf with no step by hand, by zypper after the" \
-  "keyring package's path unit imported the key"
+  "keyring package's path unit imported the key, and by the machines that skipped N+1"
 
 # K1 retired leaves rpm's database, and no other key does: a repository signed by K1 alone, of a
 # release newer than N+2, is refused by every machine, and nothing of it is installed.
-for manager in dnf zypper; do
+for manager in dnf zypper dnf-skip zypper-skip; do
   short=$(echo "$k1" | tail -c 9 | tr A-F a-f)
   ! client rpm --root "$work/$manager" -q "gpg-pubkey-$short" >/dev/null ||
     fail "$manager's rpm database still holds the retired K1 after N+2's keyring package"
@@ -217,7 +250,7 @@ say "the retired K1 leaves rpm's database, and a newer release signed by it alon
 # An older repository published again is refused by .ci/publish, and where a mirror serves it no
 # machine goes back, whether its package manager ignores it (apt), takes it and updates nothing
 # or refuses it.
-if (cd "$work" && ADDRPEEK_SIGNING_KEY=keys/both.asc "$publish" "release-$n1" published) \
+if (cd "$work" && ADDRPEEK_SIGNING_KEY=keys/k1.asc "$publish" "release-$n1" published) \
   >"$work/publish.log" 2>&1 || ! grep -q "is not newer than the published $n2" "$work/publish.log"; then
   fail ".ci/publish publishes an older release: $(cat "$work/publish.log")"
 fi
@@ -245,17 +278,17 @@ gpg --batch --quiet --passphrase '' --quick-gen-key "addrpeek drill stranger <dr
 apt_refuses_signer "addrpeek drill stranger" "a stranger"
 say "an older repository is not installed, and a Release signed by a stranger is refused"
 
-# One release back, as N+2's repositories list N+1's packages too: apt goes back. dnf refuses to,
-# since N+1's packages are signed by K1 alone, which the machine no longer trusts.
+# One release back, as N+2's repositories list N+1b's packages too: apt goes back. dnf refuses to,
+# since N+1b's packages are signed by K1 alone, which the machine no longer trusts.
 serve "$n2"
-on apt +401d apt_update_and "$work/apt" install --allow-downgrades "addrpeek=$n1" ||
-  { cat "$work/apt.log" >&2; fail "apt cannot go back to N+1"; }
-[[ $(installed_version "$work/apt") == "$n1" ]] || fail "apt went back to $(installed_version "$work/apt")"
+on apt +401d apt_update_and "$work/apt" install --allow-downgrades "addrpeek=$n1b" ||
+  { cat "$work/apt.log" >&2; fail "apt cannot go back to N+1b"; }
+[[ $(installed_version "$work/apt") == "$n1b" ]] || fail "apt went back to $(installed_version "$work/apt")"
 on dnf +401d update_on dnf "$work/dnf" || { cat "$work/dnf.log" >&2; fail "dnf does not update"; }
 if on dnf +401d dnf_in "$work/dnf" downgrade addrpeek || ! grep -q "GPG check FAILED" "$work/dnf.log"; then
-  fail "dnf goes back to N+1, signed by the retired K1 alone: $(cat "$work/dnf.log")"
+  fail "dnf goes back to N+1b, signed by the retired K1 alone: $(cat "$work/dnf.log")"
 fi
-holds dnf "$n2" "going back to N+1, signed by the retired K1"
+holds dnf "$n2" "going back to N+1b, signed by the retired K1"
 say "apt goes back one release, and dnf refuses a release signed by the retired key"
 
 # A window for the Release: signed again with a Valid-Until seven days on (.ci/publish --resign),

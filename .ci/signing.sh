@@ -38,7 +38,9 @@ key_problem() {
 }
 
 # The keys of a file of armored secret keys into the keyring, each checked and tried: fingerprints
-# names them. One key, or two while a successor comes in (tools/release_key.sh).
+# names them. One key alone: a successor is announced in the keyring packages, never signed with
+# beside the key (tools/release_key.sh), or sums it signed beside the old key's keyring packages
+# could be served to a new user who checks them by the successor's fingerprint.
 load_signing_keys() {  # file
   keyring=$work/gnupg
   private_gpg_home "$keyring"
@@ -47,8 +49,9 @@ load_signing_keys() {  # file
   local key problem
   mapfile -t fingerprints < <(gpg --homedir "$keyring" --batch --with-colons --list-secret-keys |
     primary_fingerprints)
-  ((${#fingerprints[@]} == 1 || ${#fingerprints[@]} == 2)) ||
-    fail "ADDRPEEK_SIGNING_KEY must hold one secret key, or two while a successor comes in"
+  ((${#fingerprints[@]} == 1)) ||
+    fail "ADDRPEEK_SIGNING_KEY must hold one secret key: a successor is announced" \
+      "(tools/release_key.sh successor), not signed with"
   for key in "${fingerprints[@]}"; do
     problem=$(gpg --homedir "$keyring" --batch --with-colons --list-keys "$key" | key_problem)
     [[ -z $problem ]] || fail "key $key: $problem"

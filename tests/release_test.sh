@@ -88,6 +88,8 @@ refused "within a year: extend it first" ADDRPEEK_TEST_KEYS=1 ADDRPEEK_SIGNING_K
 refused "is revoked" ADDRPEEK_TEST_KEYS=1 ADDRPEEK_SIGNING_KEY="$keys/revoked.asc"
 refused "after the release's time" ADDRPEEK_TEST_KEYS=1 ADDRPEEK_SIGNING_KEY="$keys/new.asc"
 refused "not the project's release key" ADDRPEEK_SIGNING_KEY="$keys/release.asc"
+cat "$keys/release.asc" "$keys/expired.asc" >"$keys/two.asc"
+refused "must hold one secret key" ADDRPEEK_TEST_KEYS=1 ADDRPEEK_SIGNING_KEY="$keys/two.asc"
 refused "is in the future" SOURCE_DATE_EPOCH=$(($(date +%s) + 86400))
 refused "is not an http, https or file address" ADDRPEEK_TEST_KEYS=1 ADDRPEEK_SIGNING_KEY="$keys/release.asc" \
   ADDRPEEK_REPOSITORY_URL=$'file:///repo\ngpgcheck=0'
@@ -100,7 +102,7 @@ refused "must include windows-x86 and windows-x64" ADDRPEEK_DOWNLOAD_URL=https:/
 refused "certificate expired on" ADDRPEEK_CODESIGN_KEY="$keys/codesign-expired.p12"
 refused "certificate is not valid before" ADDRPEEK_CODESIGN_KEY="$keys/codesign-new.p12"
 [[ ! -e $work/refused ]] || fail "a refused release left $work/refused"
-say "expired, expiring, revoked, new and foreign keys, certificates out of date, a future time, a" \
+say "expired, expiring, revoked, new and foreign keys, two keys, certificates out of date, a future time, a" \
   "repository address that would change the sources and manifests that cannot be made are refused"
 
 # A time-stamping authority on 127.0.0.1: openssl ts behind a few lines of HTTP.

@@ -8,7 +8,8 @@
 #                                                project's key
 #   tools/release_key.sh extend SECRET [PERIOD]  every key in SECRET valid for PERIOD (default 3y)
 #                                                from now, SECRET rewritten
-#   tools/release_key.sh successor SECRET NEXT   a new key into NEXT, announced: its public half
+#   tools/release_key.sh successor SECRET NEXT   a new key into NEXT (valid for five years),
+#                                                announced: its public half
 #                                                committed as packaging/keyring/next-key.asc, which
 #                                                the keyring packages of every release carry
 #                                                beside the key that signs, so that every machine

@@ -13,7 +13,9 @@
 #   N+2  K2 promoted to the project's key, which tools/release_key.sh refuses within 13 months of
 #        the announcement and does after it: signed by K2 alone.
 # Every machine takes each release but N+1b, its keyring package with it; a machine of each package
-# manager skips N+1, takes N+1b, then N+2 with no step more. apt and dnf go on updating past
+# manager skips N+1, takes N+1b, then N+2 with no step more; a new user whom N+1's sums and
+# keyring packages are replayed to, beside K2, is refused by the README's checks. apt and dnf go
+# on updating past
 # K1's first expiry, and apt while N+2 is half published; zypper takes K2 through the keyring
 # package's path unit, and apt and dnf by themselves. Once N+2's keyring package dropped K1, the
 # path unit erases it from rpm's database, and apt, dnf and zypper refuse a newer release signed by
@@ -222,6 +224,22 @@ machines update_on "$n2" +400d "${managers[@]}" "${skipping[@]}"
 keys_in_line "release N+2" dnf zypper dnf-skip zypper-skip
 say "release N+2, signed by K2 alone: taken by apt and dnf with no step by hand, by zypper after the" \
   "keyring package's path unit imported the key, and by the machines that skipped N+1"
+
+# A replay, to a new user who checks by K2's fingerprint: today's key file beside an older
+# release's sums, their signature and keyring packages, which carry the retired K1. Every set that
+# K2 signed is one whose keyring packages hold no retired key; the sums of N+1, K1's alone, are
+# refused.
+cp "$work/published-$n1"/SHA256SUMS* "$published/"
+cp "$work/published-$n1/deb/pool/main/addrpeek-archive-keyring_${n1}_all.deb" "$published/deb/pool/main/"
+cp "$work/published-$n1/rpm/addrpeek-release-$n1-1.noarch.rpm" "$published/rpm/"
+if (readme_downloads "$work/user-replayed" "$k2") 2>/dev/null || grep -q "good signature by" "$work/user-replayed.log"; then
+  fail "the README's checks take N+1's sums and keyring packages, replayed: $(cat "$work/user-replayed.log")"
+fi
+serve "$n2"
+readme_downloads "$work/user-n2" "$k2"
+gpg --batch --show-keys --with-colons "$checked_key" | primary_fingerprints | grep -qx "$k2" ||
+  fail "the README's checks of N+2 keep another key than K2"
+say "a replay of N+1's sums and keyring packages is refused by the README's checks, which take N+2's"
 
 # K1 retired leaves rpm's database, and no other key does: a repository signed by K1 alone, of a
 # release newer than N+2, is refused by every machine, and nothing of it is installed.

@@ -79,6 +79,19 @@ installed_version() {  # root[, package]: the version rpm or dpkg says is instal
   fi
 }
 
+# Whether rpm's database in a root holds the key of a fingerprint, which rpm names by its last
+# eight digits (rpm 6: by the whole fingerprint).
+rpm_holds_key() {  # root, fingerprint
+  client rpm --root "$1" -qa 'gpg-pubkey*' --qf '%{VERSION}\n' | tr a-f A-F | grep -qx -e "$2" -e "${2: -8}"
+}
+# The README's command that takes the key of the fingerprint out of rpm's database, run in a root.
+readme_unkey() {  # root, fingerprint
+  local removal
+  removal=$(readme_command 'sudo rpm -e ')
+  # shellcheck disable=SC2016  # the inner shell expands $0
+  client env FPR="$2" bash -c 'rpm() { command rpm --root "$0" "$@"; }'$'\n'"${removal#sudo }" "$1"
+}
+
 # A root is set up by the first command run in it, which marks it first.
 set_up_once() {  # root, command...
   [[ ! -e $1/set-up ]] || return 0

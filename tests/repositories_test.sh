@@ -173,51 +173,70 @@ removes() {  # name, root, command...
   fi
 }
 removes dnf "$work/dnf" dnf_in "$work/dnf" remove addrpeek addrpeek-release
-client rpm --root "$work/dnf" -e "gpg-pubkey-$(echo "$fpr" | tail -c 9 | tr A-F a-f)" ||
-  fail "rpm does not remove the release key by the README's name for it"
+readme_unkey "$work/dnf" "$fpr" >"$work/unkey.log" 2>&1 ||
+  fail "the README's command does not remove the release key: $(cat "$work/unkey.log")"
+! rpm_holds_key "$work/dnf" "$fpr" || fail "the README's command leaves the release key in rpm's database"
 # A repository whose metadata the key did not sign fails the upgrade, though the machine's dnf.conf
 # passes over a repository it cannot use (Debian's does): the package's .repo says so.
 publish "$dist"
 dnf_in "$work/dnf-1" install addrpeek >"$work/dnf-1.log" 2>&1 ||
   { cat "$work/dnf-1.log" >&2; fail "dnf does not install addrpeek"; }
 publish_changed sed -i 's|<revision>|<revision>1|' rpm/repodata/repomd.xml
-refuses dnf 'repomd.xml GPG signature verification error' dnf_in "$work/dnf-1" --refresh upgrade
+# (Its metadata read afresh: dnf5 takes a file: repository's cached metadata, --refresh or not.)
+dnf_in "$work/dnf-1" clean metadata >/dev/null
+refuses dnf 'repomd.xml GPG signature verification error' dnf_in "$work/dnf-1" upgrade
 publish_changed rpms_resigned ""
 refuses dnf 'is not signed' dnf_in "$work/dnf-2" install addrpeek
 publish_changed rpms_resigned "$attacker"
-refuses dnf 'GPG check FAILED\|not installed' dnf_in "$work/dnf-3" install addrpeek
+refuses dnf 'GPG check FAILED\|not installed\|OpenPGP check for package .* has failed' dnf_in "$work/dnf-3" install addrpeek
 say "dnf installs, upgrades and removes addrpeek and its keyring package from the published rpm-md repository, and" \
   "refuses a changed repomd.xml, an unsigned RPM and one signed by another key"
 
 # zypper: the key into rpm's database, the keyring package, then addrpeek; zypper update brings
-# the newer release.
-installs_and_upgrades zypper "$work/zypper" zypper_in "$work/zypper" install addrpeek -- \
-  zypper_in "$work/zypper" update
-# The keyring package's command, run while another transaction holds rpm's lock (as zypper or dnf
-# may, still installing the package whose new keys started it), waits for the lock, then imports.
-root=$work/zypper
-client rpm --root "$root" -e "gpg-pubkey-$(echo "$fpr" | tail -c 9 | tr A-F a-f)"
-lock=$root$(client rpm --eval '%{_rpmlock_path}')
-python3 -c 'import fcntl, sys, time
+# the newer release. zypper on rpm 6 (Debian 14's libzypp 17.38) refuses every signed package:
+# rpm reports its header's signature good in words of rpm 6's ("Header OpenPGP V4 …: OK"), and
+# zypper, finding none in rpm 4's, calls the header unsigned ("Package header is not signed!"). No
+# signature of ours can change that: there it must fail closed, installing nothing; a zypper that
+# takes the packages goes through every check.
+publish "$dist"
+if ! zypper_in "$work/zypper" install addrpeek >"$work/zypper.log" 2>&1 &&
+  grep -q "Package header is not signed!" "$work/zypper.log"; then
+  ! installed_version "$work/zypper" >/dev/null 2>&1 || fail "zypper installs addrpeek, refusing it"
+  client rpmkeys --root "$work/zypper" -K "$keyring_rpm" >"$work/zypper-k.log" 2>&1 ||
+    fail "rpm does not take the keyring package's signature: $(cat "$work/zypper-k.log")"
+  say "zypper on rpm $(client rpm --version | cut -d ' ' -f 3) refuses addrpeek, saying its header is not signed," \
+    "which rpm takes: it fails closed"
+else
+  installs_and_upgrades zypper "$work/zypper" zypper_in "$work/zypper" install addrpeek -- \
+    zypper_in "$work/zypper" update
+  # The keyring package's command, run while another transaction holds rpm's lock (as zypper or
+  # dnf may, still installing the package whose new keys started it), waits for the lock, then
+  # imports.
+  root=$work/zypper
+  readme_unkey "$root" "$fpr" >/dev/null
+  lock=$root$(client rpm --eval '%{_rpmlock_path}')
+  python3 -c 'import fcntl, sys, time
 with open(sys.argv[1], "a") as lock:
     fcntl.lockf(lock, fcntl.LOCK_EX)
     print("held", flush=True)
     time.sleep(3)' "$lock" >"$work/lock.log" &
-holder=$!
-for _ in {1..50}; do [[ -s $work/lock.log ]] && break; sleep 0.1; done
-client "$root/usr/libexec/addrpeek-release-keys" "$root" >"$work/keys.log" 2>&1 ||
-  fail "the keyring package's command fails while rpm's lock is held: $(cat "$work/keys.log")"
-wait "$holder"
-client rpm --root "$root" -q "gpg-pubkey-$(echo "$fpr" | tail -c 9 | tr A-F a-f)" >/dev/null ||
-  fail "the keyring package's command, run while rpm's lock was held, did not import the release key"
-say "the keyring package's command waits while another transaction holds rpm's lock, then imports"
-removes zypper "$work/zypper" zypper_in "$work/zypper" remove addrpeek addrpeek-release
+  holder=$!
+  for _ in {1..50}; do [[ -s $work/lock.log ]] && break; sleep 0.1; done
+  client "$root/usr/libexec/addrpeek-release-keys" "$root" >"$work/keys.log" 2>&1 ||
+    fail "the keyring package's command fails while rpm's lock is held: $(cat "$work/keys.log")"
+  wait "$holder"
+  rpm_holds_key "$root" "$fpr" ||
+    fail "the keyring package's command, run while rpm's lock was held, did not import the release key"
+  say "the keyring package's command waits while another transaction holds rpm's lock, then imports"
+  removes zypper "$work/zypper" zypper_in "$work/zypper" remove addrpeek addrpeek-release
+  say "zypper installs, updates and removes addrpeek and its keyring package from the published" \
+    "rpm-md repository"
+fi
 publish_changed rpms_resigned ""
 refuses zypper 'not signed\|Signature verification failed\|unsigned' zypper_in "$work/zypper-1" install addrpeek
 publish_changed rpms_resigned "$attacker"
-refuses zypper 'Signature verification failed\|NOKEY\|unknown key' zypper_in "$work/zypper-2" install addrpeek
-say "zypper installs, updates and removes addrpeek and its keyring package from the published rpm-md repository, and" \
-  "refuses an unsigned RPM and one signed by another key"
+refuses zypper 'Signature verification failed\|NOKEY\|unknown key\|not signed' zypper_in "$work/zypper-2" install addrpeek
+say "zypper refuses an unsigned RPM and one signed by another key"
 
 # apt: the keyring package, the lists, then addrpeek; apt upgrade brings the newer release. apt has
 # a root of its own and only its own configuration, as a stock system has.

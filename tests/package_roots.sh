@@ -1,7 +1,7 @@
 # What the repositories' tests share: package managers, each in a root of its own set up as the
 # README says by the first command run there, and what is installed in a root. The clients (the
 # package managers, rpm and the README's commands) are this machine's, or, where
-# ADDRPEEK_CLIENT_ROOT names one, those of that root (a Debian 13 root: .ci/debian13_root.sh). Sourced
+# ADDRPEEK_CLIENT_ROOT names one, those of that root (a Debian 13 or 14 root: .ci/client_root.sh). Sourced
 # after .ci/lib.sh. The caller sets REPO, where the repositories are published, and host and
 # architectures, this machine's Debian architecture and those apt takes; readme_downloads sets the
 # rest.

@@ -12,7 +12,8 @@
 #     trace; each program prints the sample's address and is hardened; each package carries the
 #     notices (the Windows ones smaller than the program), and each bill of materials is valid
 #     CycloneDX naming what the program links;
-#   - apt, dnf and zypper, of Debian 12 and, with ADDRPEEK_DEBIAN13_ROOT, of Debian 13, install and
+#   - apt, dnf and zypper, of Debian 12 and, with ADDRPEEK_DEBIAN13_ROOT and ADDRPEEK_DEBIAN14_ROOT,
+#     of Debian 13 and 14 (dnf5, rpm 6, whose zypper fails closed), install and
 #     upgrade from the repositories that .ci/publish makes as the README says, and refuse what the
 #     release key did not sign (tests/repositories_test.sh), and go on taking releases through the
 #     key's extension and successor, and refuse the retired key (tests/key_life_test.sh);
@@ -510,14 +511,17 @@ cmp "$newer_windows/SHA256SUMS" "$work/newer-windows-again/SHA256SUMS" ||
     "$work/newer-windows-again/SHA256SUMS")"
 # Publishing killed at any moment and run again (the publisher's tool: on this machine alone).
 tests/publish_test.sh "$dist" "$newer/build/dist" "$keys/release.asc"
-# On this machine's clients (Debian 12's), and, where ADDRPEEK_DEBIAN13_ROOT names a Debian 13 root
-# (.ci/debian13_root.sh), on that root's.
-for clients in "" "${ADDRPEEK_DEBIAN13_ROOT:-}"; do
+# On this machine's clients (Debian 12's), and on those of each root that ADDRPEEK_DEBIAN13_ROOT
+# and ADDRPEEK_DEBIAN14_ROOT name (.ci/client_root.sh).
+client_roots=("")
+for clients in "${ADDRPEEK_DEBIAN13_ROOT:-}" "${ADDRPEEK_DEBIAN14_ROOT:-}"; do
+  [[ -z $clients ]] || client_roots+=("$clients")
+done
+for clients in "${client_roots[@]}"; do
   [[ -z $clients ]] || say "the repositories and the key's life again, on the clients of $clients"
   ADDRPEEK_CLIENT_ROOT=$clients tests/repositories_test.sh "$dist" "$newer/build/dist" "$keys/release.asc" \
     "$work/published" "$attacker_fpr" "$keys/carrier.asc"
   ADDRPEEK_CLIENT_ROOT=$clients tests/key_life_test.sh
-  [[ -n ${ADDRPEEK_DEBIAN13_ROOT:-} ]] || break
 done
 
 wait "$rebuilding" || { cat "$work/rebuild.log" >&2; fail "the rebuild failed"; }

@@ -21,13 +21,14 @@ suite=$1
 root=$(caller_path "$2")
 archive=$(bookworm_archive)
 [[ -n $archive ]] || fail "apt's sources name no archive of bookworm"
+# (Debian 14's also has sq, which makes keys of version 6, as rpm 6 takes them.)
 case $suite in
-  trixie) dnf=dnf source="$archive" ;;
-  forky) dnf=dnf5 source="deb [check-valid-until=no] $archive forky main" ;;
+  trixie) dnf=dnf extra="" source="$archive" ;;
+  forky) dnf=dnf5 extra=,sq source="deb [check-valid-until=no] $archive forky main" ;;
   *) fail "no client root of $suite: trixie or forky" ;;
 esac
 rm -rf "$root"
-mmdebstrap --quiet --variant=apt --include="gnupg,curl,rpm,$dnf,zypper,libfaketime,sqv" "$suite" "$root" \
+mmdebstrap --quiet --variant=apt --include="gnupg,curl,rpm,$dnf,zypper,libfaketime,sqv$extra" "$suite" "$root" \
   "$source"
 if [[ $dnf == dnf5 ]]; then
   ln -s dnf5 "$root/usr/bin/dnf"

@@ -112,6 +112,27 @@ for systemd in none running; do
     fail "the keyring RPM's scriptlets, systemd $systemd, ran: $(cat "$root/systemctl.log")"
 done
 
+# A retired key of version 6, which rpm 6 takes, leaves rpm's database by the keyring package's
+# command, and the key that the package holds stays. (Where the clients have sq to make one.)
+if client sh -c 'command -v sq' >/dev/null; then
+  root=$work/v6
+  client rpm --root "$root" --initdb
+  install -D -m 644 "$work/keyring$machine_key" "$root$machine_key"
+  client env SEQUOIA_HOME="$work/sq" sq key generate --profile rfc9580 --own-key --userid 'retired <r@addrpeek.invalid>' \
+    --without-password --can-sign --cannot-encrypt --cannot-authenticate --output "$work/v6.key" \
+    --rev-cert "$work/v6.rev" >/dev/null 2>&1
+  client env SEQUOIA_HOME="$work/sq" sq key delete --cert-file="$work/v6.key" --output="$work/v6.asc" >/dev/null 2>&1
+  v6=$(sed -n 's/^Comment: \([0-9A-F ]*\)$/\1/p' "$work/v6.asc" | head -n 1 | tr -d ' ')
+  [[ ${#v6} == 64 ]] || fail "sq made no key of version 6: $(head -n 3 "$work/v6.asc")"
+  client rpmkeys --root "$root" --import "$work/v6.asc"
+  install -D -m 644 /dev/stdin "$root/usr/share/addrpeek-release/retired-keys" <<<"$v6"
+  client "$work/keyring/usr/libexec/addrpeek-release-keys" "$root" >"$work/v6.log" 2>&1 ||
+    fail "the keyring package's command fails on a key of version 6: $(cat "$work/v6.log")"
+  ! rpm_holds_key "$root" "$v6" || fail "the keyring package's command leaves a retired key of version 6"
+  rpm_holds_key "$root" "$fpr" || fail "the keyring package's command erased the release key with a key of version 6"
+  say "a retired key of version 6 leaves rpm's database, and the release key stays"
+fi
+
 # Installs from the published release, upgrades once the newer one is published, and checks the
 # program and version each time. The upgrade runs seven hours later (libfaketime), past the
 # metadata's lifetime.

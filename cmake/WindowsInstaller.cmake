@@ -26,7 +26,7 @@ function(addrpeek_msi_version out)
      OR _build GREATER 65535)
     message(FATAL_ERROR "version ${PROJECT_VERSION} has no Windows Installer version: the major "
                         "and minor fields must be at most 255, the fourth at most 99 and the "
-                        "third at most 654")
+                        "third times 100 plus the fourth at most 65535")
   endif()
   set(${out} "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${_build}" PARENT_SCOPE)
 endfunction()

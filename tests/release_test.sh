@@ -61,7 +61,11 @@ new_key() {  # name, faked creation time ("" for now), algorithm, expiry[, user 
 epoch=$(cmake -P cmake/release_time.cmake 2>&1)
 fpr=$(new_key release 1577836800 rsa3072 never)
 new_key expired 1577836800 ed25519 1y >/dev/null
-new_key expired-now $((epoch - 86400)) ed25519 seconds=90000 >/dev/null
+# A key valid at the release's time that has expired since: its end halfway between then and now
+# (a release whose time is now waits two seconds for the room, and the key made "new" is then made
+# after the release's time).
+(($(date +%s) - epoch >= 2)) || sleep 2
+new_key expired-now $((epoch - 86400)) ed25519 seconds=$((86400 + ($(date +%s) - epoch) / 2)) >/dev/null
 new_key expiring $((epoch - 86400)) ed25519 seconds=$(($(date +%s) + 30 * 86400 - (epoch - 86400))) >/dev/null
 new_key revoked 1577836800 ed25519 never >/dev/null
 new_key new "" ed25519 never >/dev/null
@@ -481,9 +485,26 @@ newer=$work/newer
 mkdir "$newer"
 copy_sources "$newer"
 newer_version=$(raise_version "$newer")
+# Its time an hour after this one's, or now where that would be in the future (a release whose time
+# was set to now), which the release refuses.
+newer_epoch=$((epoch + 3600))
+((newer_epoch <= $(date +%s))) || newer_epoch=$(date +%s)
 (cd "$newer" && env "${release_environment[@]}" ADDRPEEK_RELEASE_TARGETS=x86_64 \
-  SOURCE_DATE_EPOCH=$((epoch + 3600)) .ci/release >"$work/newer.log" 2>&1) ||
+  SOURCE_DATE_EPOCH="$newer_epoch" .ci/release >"$work/newer.log" 2>&1) ||
   { cat "$work/newer.log" >&2; fail "the newer release failed"; }
+# The same sources as a checkout made long before the release's time, every file older than it:
+# the same bytes.
+aged=$work/aged
+mkdir "$aged"
+tar -C "$newer" --exclude=./build -cf - . | tar -xf - -C "$aged"
+find "$aged" -exec touch -h -d @946684800 {} +
+(cd "$aged" && env "${release_environment[@]}" ADDRPEEK_RELEASE_TARGETS=x86_64 \
+  SOURCE_DATE_EPOCH="$newer_epoch" .ci/release >"$work/aged.log" 2>&1) ||
+  { cat "$work/aged.log" >&2; fail "the release of a checkout older than its time failed"; }
+cmp "$newer/build/dist/SHA256SUMS" "$aged/build/dist/SHA256SUMS" ||
+  fail "a checkout older than the release's time gives other bytes: $(diff "$newer/build/dist/SHA256SUMS" \
+    "$aged/build/dist/SHA256SUMS")"
+say "a checkout whose files are older than the release's time gives the same bytes"
 # The same newer sources released for the Windows targets alone, signed: the MSIs that the Wine
 # stage installs over this release's (tests/msi_test.sh), kept in build/dist-newer. Then made again
 # with another time zone and umask and its scratch folders on tmpfs: the same bytes, the
@@ -492,7 +513,7 @@ newer_windows=$PWD/build/dist-newer
 windows_release() {  # folder, environment...
   # shellcheck disable=SC2016  # the inner shell expands its own $1
   (cd "$newer" && env "${release_environment[@]/#ADDRPEEK_TIMESTAMP_URL=*/ADDRPEEK_TIMESTAMP_URL=}" \
-    ADDRPEEK_RELEASE_TARGETS='windows-x86 windows-x64' SOURCE_DATE_EPOCH=$((epoch + 3600)) "${@:2}" \
+    ADDRPEEK_RELEASE_TARGETS='windows-x86 windows-x64' SOURCE_DATE_EPOCH="$newer_epoch" "${@:2}" \
     bash -c 'umask "${UMASK:-022}" && .ci/release "$1"' - "$1" >"$1.log" 2>&1) ||
     { cat "$1.log" >&2; fail "the newer release of the Windows targets alone failed"; }
 }

@@ -15,11 +15,24 @@ TempDir::TempDir() {
   path_ = pattern;
 }
 
+namespace {
+
+// Gives the owner every permission on a folder and on each folder inside it (links not followed),
+// so that all of it can be removed: a test may have taken them away, from a folder at any depth.
+void AllowOwner(const std::filesystem::path& folder) {
+  std::error_code ignored;
+  std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add, ignored);
+  for (std::filesystem::directory_iterator it(folder, ignored), end; it != end; it.increment(ignored)) {
+    if (it->is_directory(ignored) && !it->is_symlink(ignored)) AllowOwner(it->path());
+  }
+}
+
+}  // namespace
+
 TempDir::~TempDir() {
   std::error_code ignored;
-  // Fixtures may have taken away permissions; give them back so that removal can go through.
-  std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                               std::filesystem::perm_options::add, ignored);
+  AllowOwner(path_);
   std::filesystem::remove_all(path_, ignored);
 }
 

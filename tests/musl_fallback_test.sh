@@ -3,13 +3,15 @@
 # exist): configure says so once and the program is the static glibc one, hardened as the musl one
 # is, which works; requiring musl stops at configure time and says what to install.
 #
-#   tests/musl_fallback_test.sh SOURCE_DIR WORK_DIR
+#   tests/musl_fallback_test.sh SOURCE_DIR WORK_DIR GENERATOR
+#
+# GENERATOR is the build's own (CMake's name for it), which the builds here use too.
 set -euo pipefail
 source_dir=$1
 work=$2
 fail() { echo "musl_fallback_test: $*" >&2; exit 1; }
 rm -rf "$work"
-absent=(-G Ninja -DADDRPEEK_MUSL_TRIPLET=absent-linux-musl -DBUILD_TESTING=OFF
+absent=(-G "$3" -DADDRPEEK_MUSL_TRIPLET=absent-linux-musl -DBUILD_TESTING=OFF
   -DCMAKE_BUILD_TYPE=Release)
 
 log=$(cmake -S "$source_dir" -B "$work/auto" "${absent[@]}" 2>&1) || fail "configure failed: $log"

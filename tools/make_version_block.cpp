@@ -16,7 +16,6 @@ int main(int argc, char** argv) {
   const std::string block = WriteVersionBlock(ProductVersionResource());
   std::string source =
       "// addrpeek's version block, written by make_version_block.\n"
-      "extern const unsigned char kAddrpeekVersionBlock[];\n"
       "[[gnu::section(\"" +
       std::string(kVersionSection) +
       "\"), gnu::used]] extern const unsigned char kAddrpeekVersionBlock[] = {";

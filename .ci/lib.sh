@@ -153,6 +153,33 @@ raise_version() {  # folder: prints the new version
 # (The same path in a root of another Debian release.)
 faketime=/usr/lib/$(gcc -print-multiarch)/faketime/libfaketime.so.1
 
+# A command run at a faked time, it and all it starts (shells, package managers). libfaketime's
+# processes share a semaphore and shared memory that the first of them makes and removes at its
+# exit; so does each copy of it that a shell forks, and once such a copy has exited, a process
+# started later fails at once ("sem_open failed": about one publishing in a hundred, under load).
+# faked_time_setup makes the pair once, by a process that leaves it, and every command run here
+# is given it, made by no process of its own; faked_time_done removes it.
+faked_pair=""
+# (The pair is named by its maker's process id, and libfaketime makes none where a pair of that id
+# was left behind: a few tries, each by another process.)
+faked_time_setup() {
+  local try
+  for try in 1 2 3 4 5; do
+    # shellcheck disable=SC2016  # the inner shell's variable
+    faked_pair=$(FAKETIME=+0 LD_PRELOAD=$faketime bash -c 'printf %s "$FAKETIME_SHARED"; exec true' 2>/dev/null)
+    [[ ! $faked_pair =~ ^/faketime_sem_[0-9]+\ /faketime_shm_[0-9]+$ ]] || return 0
+  done
+  fail "libfaketime made no semaphore and shared memory in $try tries"
+}
+at_faked_time() {  # time (FAKETIME's form), command...
+  [[ -n $faked_pair ]] || fail "at_faked_time needs faked_time_setup first"
+  FAKETIME=$1 FAKETIME_SHARED=$faked_pair LD_PRELOAD=$faketime "${@:2}"
+}
+faked_time_done() {
+  local semaphore=${faked_pair%% *}
+  [[ -z $faked_pair ]] || rm -f "/dev/shm/sem.${semaphore#/}" "/dev/shm/${faked_pair#* /}"
+}
+
 # What a stage needs from an earlier one: each path must be there, or the stage stops at once,
 # naming it and what makes it.
 needs() {  # what makes them, path...

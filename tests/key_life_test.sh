@@ -36,7 +36,9 @@ enter_client_root "$0" "$@"
 export LC_ALL=C
 host_paths_free
 work=$(mktemp -d)
-trap 'stop_gpg_agents; [[ -z ${server:-} ]] || kill "$server"; rm -rf "$work" "$host_key" "$host_keyring"' EXIT
+trap 'stop_gpg_agents; [[ -z ${server:-} ]] || kill "$server"; rm -rf "$work" "$host_key" "$host_keyring"
+  faked_time_done' EXIT
+faked_time_setup
 private_gpg_home "$work/gnupg"
 export GNUPGHOME=$work/gnupg
 # The published folder served over HTTP on 127.0.0.1 (tests/repository_server.py): apt fetches
@@ -69,7 +71,7 @@ release() {  # version the copy holds, signing key file under keys/, [time of pu
   cp -R "$published/." "$work/published-$1"
 }
 publish_at() {  # time (FAKETIME's form), release folder under the scratch folder, signing key file
-  (cd "$work" && FAKETIME=$1 LD_PRELOAD=$faketime ADDRPEEK_SIGNING_KEY=keys/$3 "$publish" "$2" published) \
+  (cd "$work" && ADDRPEEK_SIGNING_KEY=keys/$3 at_faked_time "$1" "$publish" "$2" published) \
     >"$work/publish.log" 2>&1 || { cat "$work/publish.log" >&2; fail "publishing $2 failed"; }
 }
 # A release's repositories served as they were published, as a mirror might serve them later.
@@ -103,7 +105,7 @@ update_on() {  # manager, root
 on() {  # manager, time (FAKETIME's form), command...
   ln -sfn "$work/$1$machine_key" "$host_key"
   ln -sfn "$work/$1$machine_keyring" "$host_keyring"
-  FAKETIME=$2 LD_PRELOAD=$faketime "${@:3}" >"$work/$1.log" 2>&1
+  at_faked_time "$2" "${@:3}" >"$work/$1.log" 2>&1
 }
 # The machine holds the release: addrpeek and the keyring package.
 holds() {  # manager, version, what it did
@@ -207,7 +209,7 @@ if key promote "$keys/k2.asc" 2>"$work/promote.log" ||
   ! grep -q "was announced on .*: it may sign alone from" "$work/promote.log"; then
   fail "K2 is promoted within its year of being announced: $(cat "$work/promote.log")"
 fi
-FAKETIME=+400d LD_PRELOAD=$faketime key promote "$keys/k2.asc"
+at_faked_time +400d key promote "$keys/k2.asc"
 [[ $(project_key) == "$k2" && $(grep -c "^    FPR=$k2 " "$sources/README.md") == 1 &&
   ! -e $sources/packaging/keyring/next-key.asc ]] ||
   fail "promoting K2 does not make it the committed key and the README's fingerprint, announced no more"
@@ -320,7 +322,7 @@ say "apt goes back one release, and dnf refuses a release signed by the retired 
 # A window for the Release: signed again with a Valid-Until seven days on (.ci/publish --resign),
 # apt takes it within the window and refuses it, frozen, past it. The next release is published
 # after it, and every machine takes it.
-(cd "$work" && FAKETIME=+403d LD_PRELOAD=$faketime ADDRPEEK_SIGNING_KEY=keys/k2.asc ADDRPEEK_VALID_DAYS=7 \
+(cd "$work" && ADDRPEEK_SIGNING_KEY=keys/k2.asc ADDRPEEK_VALID_DAYS=7 at_faked_time +403d \
   "$publish" --resign published) >"$work/resign.log" 2>&1 ||
   { cat "$work/resign.log" >&2; fail "the published Release cannot be signed again"; }
 # (apt exits 0 on a Release it refuses: what it keeps in its lists tells.)

@@ -20,14 +20,27 @@ client() {  # command...
     chroot "$client_root" env NO_FAKE_STAT=1 "$@"
   fi
 }
-# The test run again in a mount namespace of its own, where the client root has this machine's
-# /dev, /proc and scratch folder (TMPDIR), all gone when the test ends.
+# The test run again in a mount namespace of its own, all of whose mounts go when the test ends.
+# There the client root has this machine's /dev, /proc and scratch folder (TMPDIR); or, where the
+# clients are this machine's, the folders of the keyring packages' paths (machine_key,
+# machine_keyring) are copies of their own in memory, so that nothing the test puts there reaches
+# the machine or another test beside it. (A folder missing is made, empty, first.)
 enter_client_root() {  # the test's own command line
-  [[ -n $client_root ]] || return 0
   if [[ -z ${ADDRPEEK_CLIENT_NAMESPACE:-} ]]; then
     exec unshare --mount --propagation private env ADDRPEEK_CLIENT_NAMESPACE=1 "$@"
   fi
-  local scratch=${TMPDIR:-/tmp}
+  local scratch=${TMPDIR:-/tmp} folder kept
+  if [[ -z $client_root ]]; then
+    for folder in "$(dirname "$machine_key")" "$(dirname "$machine_keyring")"; do
+      mkdir -p "$folder"
+      kept=$(mktemp -d)
+      cp -a "$folder/." "$kept/"
+      mount -t tmpfs -o mode=755 tmpfs "$folder"
+      cp -a "$kept/." "$folder/"
+      rm -rf "$kept"
+    done
+    return 0
+  fi
   mkdir -p "$client_root$scratch"
   mount --rbind /dev "$client_root/dev"
   mount -t proc proc "$client_root/proc"

@@ -24,8 +24,10 @@ clean_up() {
     gpgconf --homedir "$(dirname "$socket")" --kill all 2>/dev/null || true
   done
   rm -rf "$work"
+  faked_time_done
 }
 trap clean_up EXIT
+faked_time_setup
 export TMPDIR=$work
 published=$work/published
 gpg_home=$work/gnupg
@@ -42,7 +44,7 @@ publish() {  # arguments of .ci/publish
 # (and made to wait for the next).
 publish_older() {
   rm -rf "$published" "$published.trees"
-  FAKETIME=-1h LD_PRELOAD=$faketime publish "$dist" "$published"
+  at_faked_time -1h publish "$dist" "$published"
 }
 # The version the published repositories give, whole.
 served() {

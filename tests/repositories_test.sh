@@ -27,7 +27,8 @@ fpr=$(key_file_fingerprint "$signing_key")
 REPO=file://$published  # where the repositories are published, as the README calls it
 host_paths_free
 work=$(mktemp -d)
-trap 'rm -rf "$work" "$host_key" "$host_keyring"' EXIT
+trap 'rm -rf "$work" "$host_key" "$host_keyring"; faked_time_done' EXIT
+faked_time_setup
 # This machine's Debian architecture, and every one the release has a package for.
 host=$(dpkg --print-architecture)
 newer_version=$(dpkg-deb -f "$(echo "$newer"/addrpeek_*_"$host".deb)" Version)
@@ -146,7 +147,7 @@ installs_and_upgrades() {  # name, root, install command..., --, upgrade command
   "${@:1:split-1}" >"$work/$name.log" 2>&1 || { cat "$work/$name.log" >&2; fail "$name does not install addrpeek"; }
   prints_sample_address "$root/usr/bin/addrpeek"
   publish_over "$newer"
-  FAKETIME=+7h LD_PRELOAD=$faketime "${@:split+1}" >"$work/$name.log" 2>&1 ||
+  at_faked_time +7h "${@:split+1}" >"$work/$name.log" 2>&1 ||
     { cat "$work/$name.log" >&2; fail "$name does not upgrade addrpeek"; }
   local package
   for package in addrpeek "$keyring"; do

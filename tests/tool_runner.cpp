@@ -13,15 +13,41 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
 
+#include <gtest/gtest.h>
+
 #include "temp_dir.h"
 
 namespace {
+
+// The standard error of the last run, which a failed assertion of the test that made it most
+// often is about: printed beside each failure, so that a run that died at its start (under Wine,
+// say) says why.
+std::string& LastRunError() {
+  static std::string text;
+  return text;
+}
+
+class LastRunErrorOnFailure : public testing::EmptyTestEventListener {
+  void OnTestStart(const testing::TestInfo& /*test*/) override { LastRunError().clear(); }
+  void OnTestPartResult(const testing::TestPartResult& result) override {
+    if (result.failed() && !LastRunError().empty()) {
+      printf("The last run's standard error:\n%s\n", LastRunError().c_str());
+    }
+  }
+};
+
+// (The listeners may be added before the tests run, as this file is loaded.)
+const bool kListening = [] {
+  testing::UnitTest::GetInstance()->listeners().Append(new LastRunErrorOnFailure);
+  return true;
+}();
 
 constexpr int kRunLimitSeconds = 60;
 // The room made in each capture file before a run: far more than any run writes.
@@ -291,6 +317,7 @@ ToolResult RunTool(const std::vector<std::string>& args, const RunOptions& optio
   if (timed_out) {
     result.err += "[stopped: no exit within " + std::to_string(kRunLimitSeconds) + " s]";
   }
+  LastRunError() = result.err;
   return result;
 }
 

@@ -8,9 +8,11 @@
 #      program;
 #   4. the older MSI again is refused, and the newer one stays;
 #   5. msiexec /x leaves no file, folder, PATH entry or Apps & Features entry;
-#   6. installed again into a folder the user names (INSTALLDIR=…, with a blank and a letter beyond
-#      ASCII), Apps & Features gives that folder, a plain upgrade stays in it (one folder, one PATH
-#      entry, the newer program), and the removal leaves nothing there.
+#   6. installed again into a folder the user names (with a blank and a letter beyond ASCII), given
+#      as `winget install --location` gives it: by the winget manifest's InstallLocation switch, or
+#      where it has none by winget's own for an MSI (TARGETDIR="<INSTALLPATH>"); Apps & Features
+#      gives that folder, a plain upgrade stays in it (one folder, one PATH entry, the newer
+#      program), and the removal leaves nothing there.
 #
 #   tests/msi_test.sh RELEASE_DIR NEWER_RELEASE_DIR
 #
@@ -121,10 +123,25 @@ one_package() {  # win32 or win64
   local chosen chosen_folder="C:\\Tools\\Ad drpeek \u00dc"
   chosen_folder=$(printf '%b' "$chosen_folder")
   chosen=$WINEPREFIX/drive_c/Tools/${chosen_folder##*\\}
-  msiexec /i "$old" "INSTALLDIR=$chosen_folder" || fail "$kind: msiexec /i ${old##*/} INSTALLDIR=… failed"
+  # (winget puts the switch into msiexec's command line as it is; Wine makes that line of words,
+  # so the switch goes as the words that line parses into, its quotes dropped.)
+  local location words=()
+  # shellcheck disable=SC2016  # Python's text
+  location=$(python3 -c 'import sys, yaml
+manifest = yaml.safe_load(open(sys.argv[1], encoding="utf-8"))
+installer = [i for i in manifest["Installers"] if i["Architecture"] == sys.argv[2]][0]
+switches = installer.get("InstallerSwitches") or manifest.get("InstallerSwitches") or {}
+print(switches.get("InstallLocation", "TARGETDIR=\"<INSTALLPATH>\"").replace("<INSTALLPATH>", sys.argv[3]))' \
+    "$release/winget/Addrpeek.Addrpeek.installer.yaml" "$([[ $kind == win32 ]] && echo x86 || echo x64)" \
+    "$chosen_folder")
+  mapfile -d '' -t words < <(python3 -c 'import shlex, sys
+words = shlex.shlex(sys.argv[1], posix=True)
+words.whitespace_split, words.escape = True, ""  # Windows keeps backslashes as they are
+sys.stdout.write("".join(word + "\0" for word in words))' "$location")
+  msiexec /i "$old" "${words[@]}" || fail "$kind: msiexec /i ${old##*/} $location failed"
   [[ -e $chosen/addrpeek.exe && ! -e $folder && $(path_entries "$chosen_folder") == 1 &&
     $(install_location) == "$chosen_folder\\" ]] ||
-    fail "$kind: installed into '$chosen_folder': $(find "$WINEPREFIX/drive_c/Tools" "$folder" 2>&1 | head -n 3)," \
+    fail "$kind: given $location, installed into: $(find "$WINEPREFIX/drive_c/Tools" "$folder" 2>&1 | head -n 3)," \
       "PATH names it $(path_entries "$chosen_folder") times, Apps & Features gives '$(install_location)'"
   msiexec /i "$new" || fail "$kind: the newer ${new##*/} did not install over ${old##*/} in '$chosen_folder'"
   shows_version "$new_version" "$wine" "$chosen_folder\\addrpeek.exe"
@@ -138,7 +155,8 @@ one_package() {  # win32 or win64
     fail "$kind: msiexec /x leaves in '$chosen_folder' $(find "$chosen" 2>/dev/null | head -n 3) PATH entries:" \
       "$(path_entries "$chosen_folder"), Apps & Features: '$(uninstall_entries)'"
   say "$kind: ${old##*/} installs, runs from the PATH, gives way to $new_version, refuses to" \
-    "replace it, and is removed without a trace"
+    "replace it, and is removed without a trace; given a folder as winget's --location gives it" \
+    "($location), the same there"
 }
 
 pids=()

@@ -62,7 +62,8 @@ def quoted(value):
 
 def yaml_document(kind, fields):
     """The text of a winget manifest: its schema line, then `fields` (a list of key and value,
-    where a value is a string, a list of strings, or a list of dictionaries of such)."""
+    where a value is a string, a dictionary of such, a list of strings, or a list of dictionaries
+    of such)."""
     lines = [f"# yaml-language-server: $schema={SCHEMA.format(kind, MANIFEST_VERSION)}", ""]
 
     def put(indent, key, value):
@@ -70,6 +71,10 @@ def yaml_document(kind, fields):
             lines.append(f"{indent}{key}: {quoted(value)}")
             return
         lines.append(f"{indent}{key}:")
+        if isinstance(value, dict):
+            for name, inner in value.items():
+                put(" " * (len(indent) + 2), name, inner)
+            return
         for item in value:
             if isinstance(item, str):
                 lines.append(f"{indent}- {quoted(item)}")
@@ -109,6 +114,9 @@ def write(args):
             ("InstallerType", "msi"), ("Scope", "machine"),
             ("InstallModes", ["interactive", "silent", "silentWithProgress"]),
             ("UpgradeBehavior", "install"), ("Commands", ["addrpeek"]),
+            # winget install --location: the MSI installs into INSTALLDIR (winget's own switch
+            # for an MSI, TARGETDIR, would go unheeded).
+            ("InstallerSwitches", {"InstallLocation": 'INSTALLDIR="<INSTALLPATH>"'}),
             ("ReleaseDate", time.strftime("%Y-%m-%d", time.gmtime(int(args.time)))),
             ("Installers", [{
                 "Architecture": winget,

@@ -5,12 +5,12 @@
 # msibuild -s: its subject, author, platform and language, and package code. The release makes
 # the package of the installed tree (packaging/windows/).
 
-# Fixed once for all versions: Windows Installer finds the installed addrpeek of an architecture
-# by its upgrade code, and replaces it. The product and package codes are named from the version
-# and architecture in this namespace, so that the same sources give the same package.
+# Fixed once for all versions and both architectures: Windows Installer finds the installed
+# addrpeek by its upgrade code, and replaces it, whichever architecture either is, so that a
+# machine has one addrpeek. The product and package codes are named from the version and
+# architecture in this namespace, so that the same sources give the same package.
 set(_namespace F5935875-9E7C-4988-9A44-BAF805CA5435)
-set(_upgrade_code_x86 FCDFE0CC-2000-47A9-8E78-56DEA50F137C)
-set(_upgrade_code_x64 5BF87515-5884-4CD1-AB09-9C225DECD814)
+set(_upgrade_code 5BF87515-5884-4CD1-AB09-9C225DECD814)
 
 # Windows Installer compares only the first three fields of a product version, each at most
 # 255.255.65535; addrpeek's versions have four. The third and fourth share the third field,
@@ -46,7 +46,7 @@ function(addrpeek_windows_installer_files)
     set(ADDRPEEK_MSI_WIN64 no)
   endif()
   set(_name "${ADDRPEEK_MSI_ARCHITECTURE} ${PROJECT_VERSION}")
-  set(ADDRPEEK_MSI_UPGRADE_CODE ${_upgrade_code_${ADDRPEEK_MSI_ARCHITECTURE}})
+  set(ADDRPEEK_MSI_UPGRADE_CODE ${_upgrade_code})
   string(UUID ADDRPEEK_MSI_PRODUCT_CODE NAMESPACE ${_namespace} NAME "product ${_name}" TYPE SHA1 UPPER)
   string(UUID _package_code NAMESPACE ${_namespace} NAME "package ${_name}" TYPE SHA1 UPPER)
   # The component of the folder's registry value and PATH entry keeps its code from version to

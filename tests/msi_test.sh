@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs, upgrades and removes the release's Windows Installer packages under Wine as a Windows
 # user meets them. For each MSI, in a fresh 64-bit prefix (the 32-bit program as 64-bit Windows
-# runs it), side by side:
+# runs it), side by side with each other and with the two architectures' MSIs in a third prefix
+# (below, across_architectures):
 #   1. msiexec /i … /qn installs it, with status 0;
 #   2. a new console finds addrpeek through the system PATH, and it prints the sample's address;
 #   3. the newer release's MSI replaces it: one PATH entry, one Apps & Features entry, the newer
@@ -159,14 +160,45 @@ sys.stdout.write("".join(word + "\0" for word in words))' "$location")
     "($location), the same there"
 }
 
+# One addrpeek on a machine, whatever the architecture: either MSI replaces the other, the newer
+# release's over this one's in both orders, and the same release's: then Apps & Features has one
+# entry, the PATH one entry, the other folder is gone, and the replacing program runs.
+replaces() {  # MSI installed, MSI that replaces it
+  local from=$1 to=$2 kept='C:\Program Files\addrpeek' gone='C:\Program Files (x86)\addrpeek'
+  if [[ $to == *-win32.msi ]]; then
+    kept='C:\Program Files (x86)\addrpeek' gone='C:\Program Files\addrpeek'
+  fi
+  msiexec /i "$from" || fail "across: msiexec /i ${from##*/} failed"
+  msiexec /i "$to" || fail "across: ${to##*/} did not install over ${from##*/}"
+  shows_version "$(version_of "$to")" "$wine" "$kept\addrpeek.exe"
+  [[ $(uninstall_entries) == "$(product_version "$to")" && $(path_entries "$kept") == 1 &&
+    $(path_entries "$gone") == 0 && ! -e $WINEPREFIX/drive_c/$(tr '\134' / <<<"${gone#C:\\}") ]] ||
+    fail "across: ${to##*/} over ${from##*/} leaves Apps & Features with '$(uninstall_entries)'," \
+      "PATH naming $kept $(path_entries "$kept") times and $gone $(path_entries "$gone") times"
+  msiexec /x "$to" || fail "across: msiexec /x ${to##*/} failed"
+  [[ -z $(uninstall_entries) ]] || fail "across: removing ${to##*/} leaves '$(uninstall_entries)'"
+}
+across_architectures() {
+  export WINEPREFIX=$work/prefix-across
+  tests/wine_start.sh 180 "$wine" "$server" >/dev/null || fail "across: Wine did not start"
+  replaces "$(msi_of "$release" win32)" "$(msi_of "$newer_release" win64)"
+  replaces "$(msi_of "$release" win64)" "$(msi_of "$newer_release" win32)"
+  replaces "$(msi_of "$release" win32)" "$(msi_of "$release" win64)"
+  replaces "$(msi_of "$release" win64)" "$(msi_of "$release" win32)"
+  say "across architectures: either MSI replaces the other, newer or of the same version, in" \
+    "both orders: one Apps & Features entry, one PATH entry, the replacing program"
+}
+
 pids=()
 for kind in win32 win64; do
   one_package "$kind" >"$work/$kind.log" 2>&1 &
   pids+=($!)
 done
+across_architectures >"$work/across.log" 2>&1 &
+pids+=($!)
 status=0
-for at in 0 1; do
+for at in 0 1 2; do
   wait "${pids[$at]}" || status=1
 done
-cat "$work"/win*.log
+cat "$work"/win*.log "$work/across.log"
 exit $status

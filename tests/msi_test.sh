@@ -128,13 +128,13 @@ one_package() {  # win32 or win64
   # so the switch goes as the words that line parses into, its quotes dropped.)
   local location words=()
   # shellcheck disable=SC2016  # Python's text
+  local manifest=("$release"/winget/*.installer.yaml)
   location=$(python3 -c 'import sys, yaml
 manifest = yaml.safe_load(open(sys.argv[1], encoding="utf-8"))
-installer = [i for i in manifest["Installers"] if i["Architecture"] == sys.argv[2]][0]
+installer = [i for i in manifest["Installers"] if i["InstallerUrl"].endswith("/" + sys.argv[2])][0]
 switches = installer.get("InstallerSwitches") or manifest.get("InstallerSwitches") or {}
 print(switches.get("InstallLocation", "TARGETDIR=\"<INSTALLPATH>\"").replace("<INSTALLPATH>", sys.argv[3]))' \
-    "$release/winget/Addrpeek.Addrpeek.installer.yaml" "$([[ $kind == win32 ]] && echo x86 || echo x64)" \
-    "$chosen_folder")
+    "${manifest[0]}" "${old##*/}" "$chosen_folder")
   mapfile -d '' -t words < <(python3 -c 'import shlex, sys
 words = shlex.shlex(sys.argv[1], posix=True)
 words.whitespace_split, words.escape = True, ""  # Windows keeps backslashes as they are

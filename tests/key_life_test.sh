@@ -65,7 +65,7 @@ project_key() { key_file_fingerprint "$sources/packaging/addrpeek-release-key.as
 publish=$PWD/.ci/publish
 release() {  # version the copy holds, signing key file under keys/, [time of publishing]
   (cd "$sources" && ADDRPEEK_SIGNING_KEY=$keys/$2 ADDRPEEK_REPOSITORY_URL=$REPO ADDRPEEK_RELEASE_TARGETS=x86_64 \
-    SOURCE_DATE_EPOCH=$(date +%s) .ci/release "$work/release-$1") >"$work/release.log" 2>&1 ||
+    SOURCE_DATE_EPOCH=${release_time:-$(date +%s)} .ci/release "$work/release-$1") >"$work/release.log" 2>&1 ||
     { cat "$work/release.log" >&2; fail "release $1 failed"; }
   publish_at "${3:-+0}" "release-$1" "$2"
   cp -R "$published/." "$work/published-$1"
@@ -129,10 +129,13 @@ machines() {  # install_on or update_on, version, time, manager...
 mkdir -p "$(dirname "$host_key")" "$(dirname "$host_keyring")"
 
 # N: the machines set up by the README.
+# The release's time set first, a day ago, and K1 made after it: N is released at that time.
+sed -i "s/^set(ADDRPEEK_RELEASE_EPOCH [0-9]*)/set(ADDRPEEK_RELEASE_EPOCH $(($(date +%s) - 86400)))/" \
+  "$sources/cmake/release_time.cmake"
 key make "$keys/k1.asc" 390d
 k1=$(project_key)
 n=$(sources_version "$sources")
-release "$n" k1.asc
+release_time=$(cmake -P "$sources/cmake/release_time.cmake" 2>&1) release "$n" k1.asc
 readme_downloads "$work/user" "$k1"
 machines install_on "$n" +0 apt dnf
 # zypper on rpm 6 refuses every signed package (tests/repositories_test.sh says why, and checks that

@@ -4,8 +4,9 @@
 # outside the repository. Each command prints the fingerprints it leaves.
 #
 #   tools/release_key.sh make SECRET [PERIOD]    a new key that only signs, valid for PERIOD
-#                                                (default 3y), into SECRET; it becomes the
-#                                                project's key
+#                                                (default 3y), into SECRET, made at the
+#                                                release's time where that is past; it becomes
+#                                                the project's key
 #   tools/release_key.sh extend SECRET [PERIOD]  every key in SECRET valid for PERIOD (default 3y)
 #                                                from now, SECRET rewritten
 #   tools/release_key.sh successor SECRET NEXT   a new key into NEXT (valid for five years),
@@ -47,10 +48,11 @@ fingerprints_of() {  # file
   gpg --homedir "$home/gnupg" --batch --with-colons --show-keys "$1" | primary_fingerprints
 }
 # A new key that signs and nothing else, its secret half written to a file no one else may read.
-new_key() {  # file, period
+new_key() {  # file, period, [time it is made at]
   [[ ! -e $1 ]] || fail "$1 is there already"
   local fpr
-  fpr=$(new_signing_key "$home/gnupg" "addrpeek release key <addrpeek@users.noreply.invalid>" rsa3072 "$2")
+  fpr=$(new_signing_key "$home/gnupg" "addrpeek release key <addrpeek@users.noreply.invalid>" rsa3072 "$2" \
+    "${3:-}")
   (umask 077 && key_gpg --armor --export-secret-keys "$fpr" >"$1")
   echo "$fpr" >>packaging/keyring/release-keys
 }
@@ -67,7 +69,11 @@ promote() {  # file
 
 case $command in
   make)
-    new_key "$secret" "${3:-3y}"
+    # Made at the release's time where that is earlier (cmake/release_time.cmake: the release's
+    # time may be set first), since a key signs only what comes after its making.
+    made=$(cmake -P cmake/release_time.cmake 2>&1)
+    ((made < $(date +%s))) || made=""
+    new_key "$secret" "${3:-3y}" "$made"
     promote "$secret"
     ;;
   extend)

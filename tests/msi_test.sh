@@ -9,7 +9,7 @@
 #      program;
 #   4. the older MSI again is refused, and the newer one stays;
 #   5. msiexec /x leaves no file, folder, PATH entry or Apps & Features entry;
-#   6. installed again into a folder the user names (with a blank and a letter beyond ASCII), given
+#   6. installed again into a folder the user names (a blank, letters beyond code page 437), given
 #      as `winget install --location` gives it: by the winget manifest's InstallLocation switch, or
 #      where it has none by winget's own for an MSI (TARGETDIR="<INSTALLPATH>"); Apps & Features
 #      gives that folder, a plain upgrade stays in it (one folder, one PATH entry, the newer
@@ -54,27 +54,34 @@ version_of() { local name=${1##*/addrpeek-}; echo "${name%-win*}"; }
 product_version() { msiinfo export "$1" Property | tr -d '\r' | sed -n 's/^ProductVersion\t//p'; }
 msiexec() { "$wine" msiexec "$@" /qn >/dev/null 2>&1; }
 
-# Wine's reg query of a key and all below it, without the line ends' carriage returns and in UTF-8
-# (a console program writes to a pipe in the OEM code page, 437 here); nothing where the key is not
-# there.
+# A key and all below it as regedit exports it, in UTF-16, read exactly (tests/registry_values.py):
+# each key on a line, then each value as its name, a tab and the value; nothing where the key is
+# not there. (reg query writes to a pipe in the OEM code page, 437 here, which holds few of the
+# letters a folder's name may have.)
 registry() {  # key
-  "$wine" reg query "$1" /s 2>/dev/null | tr -d '\r' | iconv -f CP437 -t UTF-8 || true
+  local file
+  file=$(mktemp -p "$work")
+  rm "$file"
+  "$wine" regedit /E "Z:${file//\//\\}" "$1" >/dev/null 2>&1 || true
+  [[ -s $file ]] || return 0
+  python3 tests/registry_values.py "$file"
+  rm "$file"
 }
-environment_key='HKLM\System\CurrentControlSet\Control\Session Manager\Environment'
+environment_key='HKEY_LOCAL_MACHINE\System\CurrentControlSet\Control\Session Manager\Environment'
 # The entries of the system PATH that name the folder.
 path_entries() {  # folder, as Windows writes it
-  registry "$environment_key" | sed -n 's/^ *PATH *REG_[A-Z_]*SZ *//p' | tr ';' '\n' |
+  registry "$environment_key" | awk -F '\t' '$1 == "PATH" { print $2 }' | tr ';' '\n' |
     grep -ixcF -e "$1" -e "$1\\" || true
 }
 # A field of each Apps & Features entry named Addrpeek, in the system's view of 64-bit programs and
 # of 32-bit ones: its DisplayVersion, say, or its InstallLocation.
 uninstall_field() {  # field
   local view
-  for view in 'HKLM\Software\Microsoft' 'HKLM\Software\Wow6432Node\Microsoft'; do
-    registry "$view\\Windows\\CurrentVersion\\Uninstall" | awk -v field="$1" '
-      /^HKEY/ { if (name == "Addrpeek") print value; name = value = "" }
-      $1 == "DisplayName" { name = $3 }
-      $1 == field { sub(/^ *[^ ]+ +REG_[A-Z_]+ +/, ""); value = $0 }
+  for view in 'HKEY_LOCAL_MACHINE\Software\Microsoft' 'HKEY_LOCAL_MACHINE\Software\Wow6432Node\Microsoft'; do
+    registry "$view\\Windows\\CurrentVersion\\Uninstall" | awk -F '\t' -v field="$1" '
+      NF == 1 { if (name == "Addrpeek") print value; name = value = "" }
+      $1 == "DisplayName" { name = $2 }
+      $1 == field { value = $2 }
       END { if (name == "Addrpeek") print value }'
   done
 }
@@ -119,9 +126,9 @@ one_package() {  # win32 or win64
     fail "$kind: msiexec /x leaves $(find "$folder" 2>/dev/null | head -n 3) PATH entries:" \
       "$(path_entries "$windows_folder"), Apps & Features: '$(uninstall_entries)'"
 
-  # A folder of the user's choosing, with a blank and a letter beyond ASCII in its name: installed
+  # A folder of the user's choosing, with a blank and letters beyond ASCII (and code page 437) in its name: installed
   # into, shown in Apps & Features, kept by a plain upgrade, and taken away by the removal.
-  local chosen chosen_folder="C:\\Tools\\Ad drpeek \u00dc"
+  local chosen chosen_folder="C:\\Tools\\Ad drpeek \u00dc\u0436"
   chosen_folder=$(printf '%b' "$chosen_folder")
   chosen=$WINEPREFIX/drive_c/Tools/${chosen_folder##*\\}
   # (winget puts the switch into msiexec's command line as it is; Wine makes that line of words,

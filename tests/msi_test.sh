@@ -88,13 +88,23 @@ uninstall_field() {  # field
 uninstall_entries() { uninstall_field DisplayVersion; }
 install_location() { uninstall_field InstallLocation; }
 
+# Wine started in the prefix (WINEPREFIX), or the test's own error, with what Wine said
+# (tests/wine_start.sh): where the disk of the scratch folder has no room for a prefix, that first.
+wine_started() {  # what for
+  tests/wine_start.sh 180 "$wine" "$server" >/dev/null && return 0
+  local free
+  free=$(df --output=avail -B 1M "$work" | tail -n 1 | tr -d ' ')
+  ((free >= 1400)) || fail "$1: Wine did not start: the disk of $work has $free MiB free, and a prefix takes 1.3 GB"
+  fail "$1: Wine did not start"
+}
+
 one_package() {  # win32 or win64
   local kind=$1 old new new_version folder windows_folder got program_files="Program Files"
   old=$(msi_of "$release" "$kind")
   new=$(msi_of "$newer_release" "$kind")
   new_version=$(version_of "$new")
   export WINEPREFIX=$work/prefix-$kind
-  tests/wine_start.sh 180 "$wine" "$server" >/dev/null || fail "$kind: Wine did not start"
+  wine_started "$kind"
   [[ $kind != win32 ]] || program_files="Program Files (x86)"
   folder=$WINEPREFIX/drive_c/$program_files/addrpeek
   windows_folder="C:\\$program_files\\addrpeek"
@@ -187,7 +197,7 @@ replaces() {  # MSI installed, MSI that replaces it
 }
 across_architectures() {
   export WINEPREFIX=$work/prefix-across
-  tests/wine_start.sh 180 "$wine" "$server" >/dev/null || fail "across: Wine did not start"
+  wine_started across
   replaces "$(msi_of "$release" win32)" "$(msi_of "$newer_release" win64)"
   replaces "$(msi_of "$release" win64)" "$(msi_of "$newer_release" win32)"
   replaces "$(msi_of "$release" win32)" "$(msi_of "$release" win64)"

@@ -36,7 +36,7 @@ WINGET = {
                           "ManifestVersion")),
     "defaultLocale": (".locale.en-US.yaml", (
         "PackageIdentifier", "PackageVersion", "PackageLocale", "Publisher", "PackageName",
-        "License", "ShortDescription", "ManifestType", "ManifestVersion")),
+        "PackageUrl", "License", "ShortDescription", "ManifestType", "ManifestVersion")),
     "installer": (".installer.yaml", ("PackageIdentifier", "PackageVersion", "Installers",
                                       "ManifestType", "ManifestVersion")),
 }
@@ -107,7 +107,7 @@ def write(args):
         "version": common + [("DefaultLocale", "en-US")] + ending("version"),
         "defaultLocale": common + [
             ("PackageLocale", "en-US"), ("Publisher", first["Manufacturer"]),
-            ("PackageName", first["ProductName"]), ("Moniker", "addrpeek"),
+            ("PackageName", first["ProductName"]), ("PackageUrl", url + "/"), ("Moniker", "addrpeek"),
             ("License", LICENSE), ("ShortDescription", first["ARPCOMMENTS"]),
             ("Tags", ["cli", "eeprom", "firmware", "mac-address"])] + ending("defaultLocale"),
         "installer": common + [
@@ -194,6 +194,9 @@ def check(args):
         if has(document, fields, path) and (document["ManifestType"], document["ManifestVersion"]) != (
                 kind, MANIFEST_VERSION):
             faults.append(f"{path} is not a {kind} manifest of version {MANIFEST_VERSION}")
+    # The address the release knows: where its files are.
+    if documents.get("defaultLocale", {}).get("PackageUrl") not in (None, url + "/"):
+        faults.append(f"the winget locale manifest's PackageUrl is not {url}/")
     versions = {(d.get("PackageIdentifier"), d.get("PackageVersion")) for d in documents.values()}
     if len(versions) != 1:
         faults.append(f"the winget manifest's files name other packages or versions: {sorted(versions)}")

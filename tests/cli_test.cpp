@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -179,6 +180,12 @@ TEST_F(Cli, ANameBehindAFolderThatRefusesSearchDoesNotExist) {
     if (system("setpriv --bounding-set=-dac_override,-dac_read_search -- true") != 0) {
       GTEST_SKIP() << "running as root, and setpriv cannot drop root's right to search folders";
     }
+    // A launcher started without that right (valgrind, the statx refuser) must still reach the
+    // program, which may lie in another user's build folder of mode 700: a copy in this test's
+    // folder, which root owns.
+    options.program = dir_.Path("addrpeek");
+    std::filesystem::copy_file(ToolPath(), options.program);
+    std::filesystem::permissions(options.program, std::filesystem::perms::owner_all);
   }
   const ToolResult result = RunTool({inside, "16"}, options);
   EXPECT_EQ(result.out, NoFile(inside));

@@ -19,7 +19,8 @@
 # K1's first expiry, and apt while N+2 is half published; zypper takes K2 through the keyring
 # package's path unit, and apt and dnf by themselves. Once N+2's keyring package dropped K1, the
 # path unit erases it from rpm's database, and apt, dnf and zypper refuse a newer release signed by
-# K1 alone. Then the other refusals hold: .ci/publish refuses an older release, and where a mirror
+# K1 alone. Machines without systemd, which only update, go through it all too, their package
+# managers' hooks in the path unit's place. Then the other refusals hold: .ci/publish refuses an older release, and where a mirror
 # serves one no machine goes back; apt refuses a Release signed by a key in neither keyring, and one
 # frozen past its window (.ci/publish --resign); the next release is published after that. apt goes
 # back one release when told to; dnf refuses to, that release being signed by the retired K1.
@@ -36,8 +37,8 @@ enter_client_root "$0" "$@"
 export LC_ALL=C
 host_paths_free
 work=$(mktemp -d)
-trap 'stop_gpg_agents; [[ -z ${server:-} ]] || kill "$server"; rm -rf "$work" "$host_key" "$host_keyring"
-  faked_time_done' EXIT
+trap 'stop_gpg_agents; [[ -z ${server:-} ]] || kill "$server"; [[ -z ${alone:-} ]] || alone_done
+  rm -rf "$work" "$host_key" "$host_keyring"; faked_time_done' EXIT
 faked_time_setup
 private_gpg_home "$work/gnupg"
 export GNUPGHOME=$work/gnupg
@@ -157,6 +158,90 @@ for manager in "${skipping[@]}"; do
   on "$manager" +0 install_on "${manager%-skip}" "$work/$manager" ||
     { cat "$work/$manager.log" >&2; fail "$manager: install failed"; }
 done
+# Machines without systemd, as containers are: each a system of its own (an overlay of the
+# clients' root, in memory, with its /dev and /proc), on whose / its package manager runs, and so
+# runs the keyring package's hook: zypper's commit plugin, dnf 5's action. Set up by the README's
+# commands, each then does nothing but update. dnf 4 has no hook of its own (its post-transaction
+# actions are a plugin few install): it takes the new key by itself, and keeps the retired one in
+# rpm's database. (zypper not where it refuses every package.)
+alone=$(mktemp -d)
+mount -t tmpfs tmpfs "$alone"
+# What the machines left running (dnf's gpg-agent) stopped, then the machines unmounted, which hold
+# this machine's /dev: never removed into.
+alone_done() {
+  local process try
+  for process in /proc/[0-9]*; do
+    [[ $(readlink "$process/root") != "$alone"/* ]] || kill "${process#/proc/}" 2>/dev/null || true
+  done 2>/dev/null
+  for try in {1..100}; do
+    if umount -R "$alone" 2>/dev/null; then
+      rm -rf --one-file-system "$alone"
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "the machines without systemd in $alone are still in use after $try tries"
+}
+alone_machines=()
+alone_in() {  # manager, command...
+  chroot "$alone/$1/root" env NO_FAKE_STAT=1 "${@:2}"
+}
+alone_manage() {  # manager, its arguments...
+  case $1 in
+    dnf) alone_in dnf dnf -y --quiet --releasever=12 "${@:2}" ;;
+    zypper) alone_in zypper zypper --non-interactive "${@:2}" ;;
+  esac
+}
+alone_update() {  # manager, time (FAKETIME's form), what came
+  local verb=update
+  [[ $1 == zypper ]] || verb=upgrade
+  at_faked_time "$2" alone_manage "$1" "$verb" >"$work/$1-alone.log" 2>&1 ||
+    { cat "$work/$1-alone.log" >&2; fail "$1 without systemd: its update failed after $3"; }
+  alone_holds "$1" "$3"
+}
+alone_holds() {  # manager, what came
+  local package version
+  for package in addrpeek addrpeek-release; do
+    version=$(alone_in "$1" rpm -q --qf '%{VERSION}' "$package") || version=none
+    [[ $version == "$expected" ]] ||
+      fail "$1 without systemd holds $package $version after $2: $(cat "$work/$1-alone.log")"
+  done
+  prints_sample_address "$alone/$1/root/usr/bin/addrpeek"
+}
+# Whether the machine's manager runs the keyring package's hook, which erases a retired key.
+alone_hooked() {  # manager
+  [[ $1 == zypper || -e $alone/$1/root/etc/dnf/libdnf5-plugins/actions.conf ]]
+}
+alone_keys() {  # manager, what came, fingerprint it holds, fingerprint it must not hold
+  local keys
+  keys=$(alone_in "$1" rpm -qa 'gpg-pubkey*' --qf '%{VERSION}\n' | tr a-f A-F)
+  grep -qx -e "$3" -e "${3: -8}" <<<"$keys" ||
+    fail "$1 without systemd: rpm's database lacks $3 after $2: $(cat "$work/$1-alone.log")"
+  [[ -z ${4:-} ]] || ! grep -qx -e "$4" -e "${4: -8}" <<<"$keys" ||
+    fail "$1 without systemd: rpm's database still holds $4 after $2: $(cat "$work/$1-alone.log")"
+}
+expected=$n
+for manager in "${managers[@]:1}"; do
+  mkdir "$alone/$manager" "$alone/$manager"/{upper,work,root}
+  mount -t overlay overlay \
+    -o "lowerdir=${client_root:-/},upperdir=$alone/$manager/upper,workdir=$alone/$manager/work" \
+    "$alone/$manager/root"
+  mount --rbind /dev "$alone/$manager/root/dev"
+  mount -t proc proc "$alone/$manager/root/proc"
+  cp "$work/system-base/RPMS/noarch/system-base-1-1.noarch.rpm" "$checked_key" "$keyring_rpm" \
+    "$alone/$manager/root/root/"
+  # (Debian's rpm keeps its database in root's home; an rpm system's, where zypper looks, is here.)
+  mkdir -p "$alone/$manager/root/etc/rpm"
+  echo '%_dbpath /var/lib/rpm' >"$alone/$manager/root/etc/rpm/macros.dbpath"
+  {
+    alone_in "$manager" rpm --initdb && alone_in "$manager" rpm -i /root/system-base-1-1.noarch.rpm &&
+      alone_in "$manager" rpm --import "/root/${checked_key##*/}" &&
+      alone_manage "$manager" install "/root/${keyring_rpm##*/}" && alone_manage "$manager" install addrpeek
+  } >"$work/$manager-alone.log" 2>&1 ||
+    { cat "$work/$manager-alone.log" >&2; fail "$manager without systemd: its set-up failed"; }
+  alone_holds "$manager" "its set-up"
+  alone_machines+=("$manager")
+done
 say "release N, signed by K1: installed as the README says"
 
 # zypper takes no new key by itself: the keyring package's path unit brings rpm's database in line
@@ -193,6 +278,12 @@ key extend "$keys/k2.asc" 5y
 release "$n1" k1.asc
 machines update_on "$n1" +7h "${managers[@]}"
 keys_in_line "release N+1" "${rpm_machines[@]}"
+expected=$n1
+for manager in "${alone_machines[@]}"; do
+  alone_update "$manager" +7h "release N+1"
+  alone_keys "$manager" "release N+1" "$k1"
+  if alone_hooked "$manager"; then alone_keys "$manager" "release N+1" "$k2"; fi
+done
 # (Not zypper: its keyring is rpm's database, which keeps K1's first copy and ignores the extended
 # one.)
 machines update_on "$n1" +395d apt dnf
@@ -237,6 +328,17 @@ serve "$n2"
 say "apt updates while N+2 is half published, either half"
 machines update_on "$n2" +400d "${managers[@]}" "${skipping[@]}"
 keys_in_line "release N+2" "${rpm_machines[@]}" "${rpm_machines[@]/%/-skip}"
+expected=$n2
+for manager in "${alone_machines[@]}"; do
+  alone_update "$manager" +400d "release N+2"
+  if alone_hooked "$manager"; then
+    alone_keys "$manager" "release N+2" "$k2" "$k1"
+  else
+    alone_keys "$manager" "release N+2" "$k2"
+  fi
+done
+say "release N+2 taken by ${alone_machines[*]} without systemd, doing nothing but update, whose hooks" \
+  "imported K2 and erased K1"
 say "release N+2, signed by K2 alone: taken by apt and dnf with no step by hand, by zypper after the" \
   "keyring package's path unit imported the key, and by the machines that skipped N+1"
 
@@ -272,6 +374,11 @@ publish_at +1s release-k1 k1.asc
 for manager in "${managers[@]}"; do
   on "$manager" +401d update_on "$manager" "$work/$manager" || true
   holds "$manager" "$n2" "a repository signed by the retired K1 alone offered $retired"
+done
+for manager in "${alone_machines[@]}"; do
+  at_faked_time +401d alone_manage "$manager" "$([[ $manager == zypper ]] && echo update || echo upgrade)" \
+    >"$work/$manager-alone.log" 2>&1 || true
+  alone_holds "$manager" "a repository signed by the retired K1 alone offered $retired"
 done
 grep -qE "$apt_missing_key" "$work/apt.log" || fail "apt does not refuse K1's Release for its key: $(cat "$work/apt.log")"
 serve "$n2"

@@ -6,10 +6,11 @@
 # with malloc and throws nothing), so libstdc++'s headers are used and its library is never
 # linked; the program is linked by the C driver, which makes any call into libstdc++ a link error.
 #
-# ADDRPEEK_MUSL: AUTO builds on musl when it is installed and on glibc otherwise, saying so; ON
-# requires musl; OFF always builds on glibc. Dynamic and sanitized builds are always glibc.
+# ADDRPEEK_MUSL: ON requires musl; OFF, the default, always builds on glibc; AUTO, which the
+# developers' presets ask for, builds on musl when it is installed and on glibc otherwise, saying
+# so. Dynamic and sanitized builds are always glibc.
 
-set(ADDRPEEK_MUSL AUTO CACHE STRING "Build the static Linux program on musl: AUTO, ON or OFF")
+set(ADDRPEEK_MUSL OFF CACHE STRING "Build the static Linux program on musl: AUTO, ON or OFF")
 set_property(CACHE ADDRPEEK_MUSL PROPERTY STRINGS AUTO ON OFF)
 if(NOT ADDRPEEK_MUSL MATCHES "^(AUTO|ON|OFF)$")
   message(FATAL_ERROR "ADDRPEEK_MUSL is '${ADDRPEEK_MUSL}'; it takes AUTO, ON or OFF")

@@ -19,19 +19,27 @@ set(ENV{SOURCE_DATE_EPOCH} "${_saved_epoch}")
 # What the linker put into the program from outside the project, from its map (see
 # tools/linked_components.py): the notices every package carries, the Debian copyright file's
 # stanzas and Built-Using, the RPM's bundled() provides. Written after each link where
-# ADDRPEEK_LIST_LINKED is on, which needs Python 3 and Debian's dpkg: the presets that make
-# packages require it; elsewhere it is on where both are found, and a build without it installs
-# no notices.
-find_package(Python3 COMPONENTS Interpreter)
-find_program(ADDRPEEK_DPKG_QUERY dpkg-query)
-set(_can_list OFF)
-if(Python3_Interpreter_FOUND AND ADDRPEEK_DPKG_QUERY)
-  set(_can_list ON)
+# ADDRPEEK_LIST_LINKED is ON, which needs Python 3 and Debian's dpkg: the presets that make
+# packages ask for it. AUTO, which the developers' presets ask for, is ON where both are found;
+# OFF, the default, writes nothing, and the build installs no notices.
+set(ADDRPEEK_LIST_LINKED OFF CACHE STRING
+  "List what the linker put into the program (Python 3, dpkg): ON, OFF or AUTO")
+set_property(CACHE ADDRPEEK_LIST_LINKED PROPERTY STRINGS ON OFF AUTO)
+if(NOT ADDRPEEK_LIST_LINKED MATCHES "^(ON|OFF|AUTO)$")
+  message(FATAL_ERROR "ADDRPEEK_LIST_LINKED is '${ADDRPEEK_LIST_LINKED}'; it takes ON, OFF or AUTO")
 endif()
-option(ADDRPEEK_LIST_LINKED "List what the linker put into the program (Python 3, dpkg)" ${_can_list})
-if(ADDRPEEK_LIST_LINKED AND NOT _can_list)
+set(_can_list OFF)
+if(NOT ADDRPEEK_LIST_LINKED STREQUAL "OFF")
+  find_package(Python3 COMPONENTS Interpreter)
+  find_program(ADDRPEEK_DPKG_QUERY dpkg-query)
+  if(Python3_Interpreter_FOUND AND ADDRPEEK_DPKG_QUERY)
+    set(_can_list ON)
+  endif()
+endif()
+if(ADDRPEEK_LIST_LINKED STREQUAL "ON" AND NOT _can_list)
   message(FATAL_ERROR "ADDRPEEK_LIST_LINKED needs Python 3 and dpkg-query (Debian: python3)")
 endif()
+set(ADDRPEEK_LIST_LINKED ${_can_list})
 # With DEBIAN_COPYRIGHT, it writes the Debian copyright file too.
 function(addrpeek_linked_components)
   cmake_parse_arguments(PARSE_ARGV 0 _arg DEBIAN_COPYRIGHT "" "")

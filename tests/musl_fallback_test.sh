@@ -11,8 +11,9 @@ source_dir=$1
 work=$2
 fail() { echo "musl_fallback_test: $*" >&2; exit 1; }
 rm -rf "$work"
+# (As the release preset asks: static, on musl where it is installed.)
 absent=(-G "$3" -DADDRPEEK_MUSL_TRIPLET=absent-linux-musl -DBUILD_TESTING=OFF
-  -DCMAKE_BUILD_TYPE=Release)
+  -DCMAKE_BUILD_TYPE=Release -DADDRPEEK_STATIC=ON -DADDRPEEK_MUSL=AUTO)
 
 log=$(cmake -S "$source_dir" -B "$work/auto" "${absent[@]}" 2>&1) || fail "configure failed: $log"
 notes=$(grep -c 'musl not found' <<<"$log" || true)

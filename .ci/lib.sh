@@ -222,8 +222,11 @@ stop_gpg_agents() {
 # lintian says nothing on the Debian packages: no error, no warning (the package's overrides say
 # why its static program is as it is). One run takes them all.
 lintian_silent() {  # deb...
-  local report status=0
-  report=$(lintian --fail-on error,warning "$@" 2>&1) || status=$?
+  local report status=0 scratch
+  # (lintian leaves a file of its own in TMPDIR at every run.)
+  scratch=$(mktemp -d)
+  report=$(TMPDIR=$scratch lintian --fail-on error,warning "$@" 2>&1) || status=$?
+  rm -rf "$scratch"
   report=$(grep -v '^running with root privileges' <<<"$report" || true)
   if ((status != 0)) || [[ -n $report ]]; then fail "lintian on $*: $report"; fi
 }

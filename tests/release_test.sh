@@ -113,7 +113,7 @@ say "expired, expiring, revoked, new and foreign keys, two keys, certificates ou
 # A time-stamping authority on 127.0.0.1: openssl ts behind a few lines of HTTP.
 openssl req -x509 -newkey rsa:3072 -nodes -days 3650 -subj '/CN=addrpeek test TSA' \
   -addext 'extendedKeyUsage=critical,timeStamping' -keyout "$keys/tsa.key" -out "$keys/tsa.crt" 2>/dev/null
-python3 tests/tsa.py "$keys/tsa.crt" "$keys/tsa.key" >"$work/tsa.port" &
+python3 tests/tsa.py "$keys/tsa.crt" "$keys/tsa.key" "$work/tsa" >"$work/tsa.port" &
 tsa=$!
 for _ in {1..50}; do [[ -s $work/tsa.port ]] && break; sleep 0.1; done
 

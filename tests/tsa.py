@@ -1,17 +1,17 @@
 """A time-stamping authority for tests, on 127.0.0.1: RFC 3161 requests posted over HTTP are
-answered by `openssl ts -reply`, signed with the certificate and key given. Prints the port it
-listens on, then serves until it is killed.
+answered by `openssl ts -reply`, signed with the certificate and key given. Its configuration
+and serial number go in FOLDER, the caller's, which it makes (killed, it could not remove a
+folder of its own). Prints the port it listens on, then serves until it is killed.
 
-    tsa.py CERTIFICATE KEY
+    tsa.py CERTIFICATE KEY FOLDER
 """
 import http.server
 import os
 import subprocess
 import sys
-import tempfile
 
-certificate, key = sys.argv[1:]
-folder = tempfile.mkdtemp()
+certificate, key, folder = sys.argv[1:]
+os.makedirs(folder)
 config = os.path.join(folder, "tsa.cnf")
 with open(config, "w", encoding="utf-8") as out:
     out.write(f"""[tsa]

@@ -2,7 +2,7 @@
 # .ci/lint.sh quick: checks the formatting of every C and C++ file, and every shell script and
 # Python file with their checkers (shellcheck, pyflakes3), in seconds and before any build.
 # .ci/lint.sh: lints every source the project builds with clang-tidy, and renders the manual page
-# with every groff warning on. clang-tidy takes each file's compile commands from the build that
+# with every groff warning on, and checks every file's licence with reuse. clang-tidy takes each file's compile commands from the build that
 # compiles it: dev (the tool, the version block writer, the tests), windows-x86 (the Windows
 # sources, checked as MinGW-w64 compiles them, with its own headers; configured here where it is
 # not built), fuzz and bench. Build the others first.
@@ -51,4 +51,10 @@ tidy build/windows-x86 "${windows[@]}"
 # The manual page, as the build fills it in, renders without a warning.
 warnings=$(groff -ww -z -man build/dev/debian/addrpeek.1 2>&1)
 [[ -z $warnings ]] || { echo "$warnings" >&2; exit 1; }
+# Every file's copyright and licence are machine-readable (.reuse/dep5), each licence's text in
+# LICENSES/ (links to the one copy each).
+if ! report=$(reuse lint 2>&1); then
+  echo "$report" >&2
+  exit 1
+fi
 echo "lint: $((${#posix[@]} + ${#windows[@]} + ${#fuzzers[@]} + ${#bench[@]})) sources lint-clean"

@@ -41,7 +41,7 @@ make_root "$work/more" ",musl-tools,python3"
 wait "$plain"
 
 # What the packager writes for the release at hand: the changelog's entry, dated at the release's
-# time (the release's own Debian changelog), and the copyright file, with the licence's text.
+# time (the release's own Debian changelog), and the copyright file.
 release_deb=$dist/addrpeek_${version}_$(dpkg --print-architecture).deb
 dpkg-deb -x "$release_deb" "$work/release"
 date=$(zcat "$work/release/usr/share/doc/addrpeek/changelog.gz" | sed -n 's/^ -- .*>  //p' | head -n 1)
@@ -58,26 +58,15 @@ addrpeek ($version-1) unstable; urgency=medium
 
  -- addrpeek packaging test <packaging-test@addrpeek.invalid>  $date
 EOF
+  # (The sources' own machine-readable copyright, then each licence: the text after the copyright
+  # line, each line indented, a blank one as " ."; Apache's from Debian's copy.)
   {
-    cat <<EOF
-Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
-Upstream-Name: addrpeek
-
-Files: *
-Copyright: $(sed -n 's/^Copyright (c) //p' "$tree/LICENSE")
-License: Expat
-
-Files: tests/sbom/cyclonedx/*
-Copyright: OWASP Foundation
-License: Apache-2.0
- On Debian systems, the complete text of the Apache License, Version 2.0 is in
- /usr/share/common-licenses/Apache-2.0.
-
-License: Expat
-EOF
-    # (The text after its copyright line, each line indented, a blank one as " .".)
+    cat "$tree/.reuse/dep5"
+    printf '\nLicense: MIT\n'
     awk 'text && !begun && $0 == "" { next } text { begun = 1; print ($0 == "" ? " ." : " " $0) }
       /^Copyright/ { text = 1 }' "$tree/LICENSE"
+    printf '\nLicense: Apache-2.0\n On Debian systems, the complete text of the Apache License, Version 2.0 is\n'
+    printf ' in /usr/share/common-licenses/Apache-2.0.\n'
   } >"$tree/debian/copyright"
 }
 

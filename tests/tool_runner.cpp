@@ -318,6 +318,16 @@ ToolResult RunTool(const std::vector<std::string>& args, const RunOptions& optio
     result.err += "[stopped: no exit within " + std::to_string(kRunLimitSeconds) + " s]";
   }
   LastRunError() = result.err;
+  // The program writes its outcome to standard output in every case, so a run of it under Wine
+  // that ended in failure with nothing written there, where the harness took it, never reached
+  // the program's end: Wine failed to start it (a full disk, a lost race at its start). That is
+  // the harness's failure, said as such, never the program's outcome.
+  if (IsWindowsTool() && UsingLauncher() && options.program.empty() && captures_out &&
+      !options.while_running && !timed_out && result.status != 0 && result.out.empty()) {
+    ADD_FAILURE() << "Wine did not run the program (exit status " << result.status
+                  << ", nothing on standard output): the harness's failure, not the program's."
+                  << " Its standard error: " << (result.err.empty() ? "(empty)" : result.err);
+  }
   return result;
 }
 

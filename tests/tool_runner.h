@@ -43,6 +43,8 @@ bool IsWindowsTool();
 // Runs the program with `args`, standard input from /dev/null unless closed, and returns what it
 // wrote and how it ended. A run that has not ended after 60 seconds is killed, which its standard
 // error says.
+// A run of the Windows program under Wine that fails with nothing on the standard output it
+// captured fails the test as Wine's failure to start it, not the program's.
 ToolResult RunTool(const std::vector<std::string>& args, const RunOptions& options = {});
 
 // The Windows name of a host path, as an emulator that maps the root folder to Z: sees it.

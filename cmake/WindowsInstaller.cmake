@@ -1,14 +1,14 @@
 # What .ci/release needs from a Windows build: the descriptor of its Windows Installer package for
 # wixl, and, as shell assignments in release.sh, the version, the release's time, the name of its
 # artifacts, wixl's name of the architecture, whether it is 64-bit, the program's language, and the
-# package's summary for
-# msibuild -s: its subject, author, platform and language, and package code. The release makes
-# the package of the installed tree (packaging/windows/).
+# package's summary for msibuild -s: its subject, author, platform and language, and package code's
+# namespace. The release makes the package of the installed tree (packaging/windows/).
 
 # Fixed once for all versions and both architectures: Windows Installer finds the installed
 # addrpeek by its upgrade code, and replaces it, whichever architecture either is, so that a
-# machine has one addrpeek. The product and package codes are named from the version and
-# architecture in this namespace, so that the same sources give the same package.
+# machine has one addrpeek. The product code is named from the version and architecture in this
+# namespace, so that the same sources give the same package; so is the namespace of the package
+# code, which .ci/release names from the package's contents in it.
 set(_namespace F5935875-9E7C-4988-9A44-BAF805CA5435)
 set(_upgrade_code 5BF87515-5884-4CD1-AB09-9C225DECD814)
 

@@ -530,6 +530,27 @@ grep -q "^release: building .*; TZ America/Caracas, LANG C.UTF-8, LC_ALL unset)"
 cmp "$newer_windows/SHA256SUMS" "$work/newer-windows-again/SHA256SUMS" ||
   fail "two releases of the Windows targets alone differ: $(diff "$newer_windows/SHA256SUMS" \
     "$work/newer-windows-again/SHA256SUMS")"
+# A package of the same version one README line apart: the same product, its own package code,
+# since Windows Installer takes two packages of one code for the same. (The same sources give the
+# same code: the two releases above are the same bytes.)
+variant=$work/variant
+mkdir "$variant"
+tar -C "$newer" --exclude=./build -cf - . | tar -xf - -C "$variant"
+echo "One line more." >>"$variant/README.md"
+(cd "$variant" && env "${release_environment[@]/#ADDRPEEK_TIMESTAMP_URL=*/ADDRPEEK_TIMESTAMP_URL=}" \
+  ADDRPEEK_RELEASE_TARGETS=windows-x64 SOURCE_DATE_EPOCH="$newer_epoch" .ci/release >"$work/variant.log" 2>&1) ||
+  { cat "$work/variant.log" >&2; fail "the release of the sources one README line apart failed"; }
+package_code() { msiinfo suminfo "$1" | sed -n 's/^Revision number (UUID): //p'; }
+product_code() { msiinfo export "$1" Property | tr -d '\r' | awk -F '\t' '$1 == "ProductCode" { print $2 }'; }
+msi=addrpeek-$newer_version-win64.msi
+[[ -n $(product_code "$newer_windows/$msi") &&
+  $(product_code "$newer_windows/$msi") == "$(product_code "$variant/build/dist/$msi")" ]] ||
+  fail "a README line changes the product code: $(product_code "$newer_windows/$msi")," \
+    "$(product_code "$variant/build/dist/$msi")"
+[[ -n $(package_code "$newer_windows/$msi") &&
+  $(package_code "$newer_windows/$msi") != "$(package_code "$variant/build/dist/$msi")" ]] ||
+  fail "two packages one README line apart share the package code $(package_code "$newer_windows/$msi")"
+say "two Windows Installer packages of one version that differ have their own package codes"
 # Publishing killed at any moment and run again (the publisher's tool: on this machine alone).
 tests/publish_test.sh "$dist" "$newer/build/dist" "$keys/release.asc"
 # On this machine's clients (Debian 12's), and on those of each root that ADDRPEEK_DEBIAN13_ROOT

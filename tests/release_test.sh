@@ -551,6 +551,13 @@ msi=addrpeek-$newer_version-win64.msi
   $(package_code "$newer_windows/$msi") != "$(package_code "$variant/build/dist/$msi")" ]] ||
   fail "two packages one README line apart share the package code $(package_code "$newer_windows/$msi")"
 say "two Windows Installer packages of one version that differ have their own package codes"
+# Each custom action's options are ones its kind takes (ICE68): not to impersonate (2048) only with
+# deferred (1024).
+for msi in "$dist"/*.msi; do
+  refused=$(msiinfo export "$msi" CustomAction | tr -d '\r' |
+    awk -F '\t' 'NR > 3 && int($2 / 2048) % 2 && !(int($2 / 1024) % 2) { print $1, $2 }')
+  [[ -z $refused ]] || fail "${msi##*/} has custom actions that ICE68 refuses: $refused"
+done
 # Publishing killed at any moment and run again (the publisher's tool: on this machine alone).
 tests/publish_test.sh "$dist" "$newer/build/dist" "$keys/release.asc"
 # On this machine's clients (Debian 12's), and on those of each root that ADDRPEEK_DEBIAN13_ROOT

@@ -51,7 +51,10 @@ msi_of() {  # release folder, win32 or win64
 }
 version_of() { local name=${1##*/addrpeek-}; echo "${name%-win*}"; }
 # The version that Windows Installer and Apps & Features give it.
-product_version() { msiinfo export "$1" Property | tr -d '\r' | sed -n 's/^ProductVersion\t//p'; }
+product_version() { msi_property "$1" ProductVersion; }
+msi_property() {  # package, property
+  msiinfo export "$1" Property | tr -d '\r' | awk -F '\t' -v property="$2" '$1 == property { print $2 }'
+}
 msiexec() { "$wine" msiexec "$@" /qn >/dev/null 2>&1; }
 
 # A key and all below it as regedit exports it, in UTF-16, read exactly (tests/registry_values.py):
@@ -116,6 +119,12 @@ one_package() {  # win32 or win64
   [[ $(path_entries "$windows_folder") == 1 && $(uninstall_entries) == "$(product_version "$old")" ]] ||
     fail "$kind: after the install, PATH names $windows_folder $(path_entries "$windows_folder") times;" \
       "Apps & Features has '$(uninstall_entries)'"
+  # Its links to where the release is published, where the package names it.
+  for link in URLInfoAbout:ARPURLINFOABOUT URLUpdateInfo:ARPURLUPDATEINFO; do
+    [[ $(uninstall_field "${link%%:*}") == "$(msi_property "$old" "${link#*:}")" ]] ||
+      fail "$kind: Apps & Features gives ${link%%:*} '$(uninstall_field "${link%%:*}")', the package" \
+        "'$(msi_property "$old" "${link#*:}")'"
+  done
 
   msiexec /i "$new" || fail "$kind: the newer ${new##*/} did not install over ${old##*/}"
   shows_version "$new_version" "$wine" "$windows_folder\\addrpeek.exe"

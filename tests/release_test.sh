@@ -551,6 +551,14 @@ msi=addrpeek-$newer_version-win64.msi
   $(package_code "$newer_windows/$msi") != "$(package_code "$variant/build/dist/$msi")" ]] ||
   fail "two packages one README line apart share the package code $(package_code "$newer_windows/$msi")"
 say "two Windows Installer packages of one version that differ have their own package codes"
+# Apps & Features links to the download address the release was given, for the package and its
+# updates.
+for msi in "$dist"/*.msi; do
+  for property in ARPURLINFOABOUT ARPURLUPDATEINFO; do
+    link=$(msiinfo export "$msi" Property | tr -d '\r' | awk -F '\t' -v property="$property" '$1 == property { print $2 }')
+    [[ $link == "${downloads%/}/" ]] || fail "${msi##*/} gives $property '$link', not ${downloads%/}/"
+  done
+done
 # Each custom action's options are ones its kind takes (ICE68): not to impersonate (2048) only with
 # deferred (1024).
 for msi in "$dist"/*.msi; do

@@ -2,11 +2,12 @@
 """The record of how a release of addrpeek was built, and its check by a rebuilder.
 
     provenance.py write OUT_DIR --version V --time EPOCH --targets T... --builds DIR...
-                        [--commit SHA]
+                        [--commit SHA] [--download-url URL]
         Prints an in-toto Statement v1 with the SLSA Provenance v1 predicate for the release in
         OUT_DIR: every file there but SHA256SUMS and its signature as a subject with its SHA-256;
         as external parameters the source tarball (addrpeek-V.tar.gz in OUT_DIR), the command,
-        the targets and the release's time; as resolved dependencies the commit, the source
+        the targets, the release's time and the download address, where one is given (the
+        Windows packages name it); as resolved dependencies the commit, the source
         tarball and each Debian package of the toolchain at the version dpkg reports: the ones
         that hold what the builds read, not a list kept by hand: the compilers and tools each
         build in DIR... names in its CMakeCache.txt, the headers its compiler read (ninja's record
@@ -22,7 +23,8 @@
 
     provenance.py parameters STATEMENT
         Prints what a rebuild takes from STATEMENT: the source tarball's name and SHA-256, the
-        release's time, the commit (- where none is named) and the targets, apart by commas.
+        release's time, the commit (- where none is named), the targets, apart by commas, and
+        the download address (- where none is named).
 
     provenance.py compare STATEMENT REBUILT
         Compares each subject of STATEMENT, in the release folder that holds it, with the file of
@@ -178,6 +180,7 @@ def write(args):
                     "command": ".ci/release",
                     "targets": args.targets,
                     "sourceDateEpoch": int(args.time),
+                    **({"downloadUrl": args.download_url} if args.download_url else {}),
                 },
                 "resolvedDependencies": dependencies,
             },
@@ -220,13 +223,15 @@ def read_statement(path):
 
 def parameters(args):
     """Prints what a rebuild takes from the statement: the source tarball's name and SHA-256, the
-    release's time, the commit (- where it names none) and the targets, apart by commas."""
+    release's time, the commit (- where it names none), the targets, apart by commas, and the
+    download address (- where it names none)."""
     definition = read_statement(args.statement)["predicate"]["buildDefinition"]
     external = definition["externalParameters"]
     commits = [d["digest"]["gitCommit"] for d in definition["resolvedDependencies"]
                if "gitCommit" in d.get("digest", {})]
     print(external["source"]["name"], external["source"]["digest"]["sha256"],
-          external["sourceDateEpoch"], (commits or ["-"])[0], ",".join(external["targets"]))
+          external["sourceDateEpoch"], (commits or ["-"])[0], ",".join(external["targets"]),
+          external.get("downloadUrl", "-"))
     return 0
 
 
@@ -335,6 +340,7 @@ def main():
     writing.add_argument("--targets", nargs="+", required=True)
     writing.add_argument("--builds", nargs="+", required=True)
     writing.add_argument("--commit", default="")
+    writing.add_argument("--download-url", default="")
     checking = commands.add_parser("toolchain")
     checking.add_argument("statement")
     reading = commands.add_parser("parameters")

@@ -253,7 +253,7 @@ def zip_entries(root, name):
                  unsigned(z.read(i)) if i.filename.endswith(".exe") else z.read(i))
                 for i in z.infolist()]
 
-def msi_content(root, name):  # its tables, and its files with each program unsigned
+def msi_content(root, name):  # its tables but the package code, and its files, programs unsigned
     with tempfile.TemporaryDirectory() as scratch:
         path, tables, files = os.path.join(root, name), {}, {}
         os.mkdir(os.path.join(scratch, "tables"))
@@ -263,6 +263,11 @@ def msi_content(root, name):  # its tables, and its files with each program unsi
                        capture_output=True)
         for table in os.listdir(os.path.join(scratch, "tables")):
             tables[table] = file_data(os.path.join(scratch, "tables"), table).decode().split("\r\n")
+        # The package code (the summary's property 9) is named from the package's contents, the
+        # signed program among them, so an unsigned rebuild names another: left aside with the
+        # signature.
+        summary = tables.get("_SummaryInformation.idt", [])
+        tables["_SummaryInformation.idt"] = [row for row in summary if not row.startswith("9\t")]
         for folder, _, names in os.walk(os.path.join(scratch, "files")):
             for file in names:
                 content = file_data(folder, file)

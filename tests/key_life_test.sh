@@ -329,16 +329,18 @@ say "apt updates while N+2 is half published, either half"
 machines update_on "$n2" +400d "${managers[@]}" "${skipping[@]}"
 keys_in_line "release N+2" "${rpm_machines[@]}" "${rpm_machines[@]/%/-skip}"
 expected=$n2
+hooked=()
 for manager in "${alone_machines[@]}"; do
   alone_update "$manager" +400d "release N+2"
   if alone_hooked "$manager"; then
     alone_keys "$manager" "release N+2" "$k2" "$k1"
+    hooked+=("$manager")
   else
     alone_keys "$manager" "release N+2" "$k2"
   fi
 done
-say "release N+2 taken by ${alone_machines[*]} without systemd, doing nothing but update, whose hooks" \
-  "imported K2 and erased K1"
+say "release N+2 taken without systemd by ${alone_machines[*]}, doing nothing but update; the hooks of" \
+  "${hooked[*]:-none} imported K2 and erased K1"
 say "release N+2, signed by K2 alone: taken by apt and dnf with no step by hand, by zypper after the" \
   "keyring package's path unit imported the key, and by the machines that skipped N+1"
 

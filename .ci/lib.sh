@@ -219,6 +219,11 @@ stop_gpg_agents() {
   for home in "${gpg_homes[@]}"; do gpgconf --homedir "$home" --kill all 2>/dev/null || true; done
 }
 
+# A property of a Windows Installer package, from its Property table.
+msi_property() {  # package, property
+  msiinfo export "$1" Property | tr -d '\r' | awk -F '\t' -v property="$2" '$1 == property { print $2 }'
+}
+
 # lintian says nothing on the Debian packages: no error, no warning (the package's overrides say
 # why its static program is as it is). One run takes them all.
 lintian_silent() {  # deb...

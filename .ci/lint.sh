@@ -2,10 +2,10 @@
 # .ci/lint.sh quick: checks the formatting of every C and C++ file, and every shell script and
 # Python file with their checkers (shellcheck, pyflakes3), in seconds and before any build.
 # .ci/lint.sh: lints every source the project builds with clang-tidy, and renders the manual page
-# with every groff warning on, and checks every file's licence with reuse. clang-tidy takes each file's compile commands from the build that
-# compiles it: dev (the tool, the version block writer, the tests), windows-x86 (the Windows
-# sources, checked as MinGW-w64 compiles them, with its own headers; configured here where it is
-# not built), fuzz and bench. Build the others first.
+# with every groff warning on, and checks every file's licence with reuse. clang-tidy takes each
+# file's compile commands from the build that compiles it: dev (the tool, the version block writer,
+# the tests), windows-x86 (the Windows sources, checked as MinGW-w64 compiles them, with its own
+# headers; configured here where it is not built), fuzz and bench. Build the others first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source .ci/lib.sh

@@ -110,14 +110,18 @@ say "dpkg-buildpackage builds the source tarball, its suite passing, as a user a
 
 # The same files, the same bytes, from either root: each package's contents, by name, mode and
 # digest.
-contents() {  # package
-  dpkg-deb --fsys-tarfile "$1" | tar -tvf - | awk '{ print $1, $6 }' | sort
-  rm -rf "$work/x" && dpkg-deb -x "$1" "$work/x" && (cd "$work/x" && find . -type f -exec sha256sum {} + | sort -k 2)
+contents() {  # package, listing to write
+  dpkg-deb --fsys-tarfile "$1" | tar -tvf - | awk '{ print $1, $6 }' | sort >"$2"
+  rm -rf "$work/x"
+  dpkg-deb -x "$1" "$work/x"
+  (cd "$work/x" && find . -type f -exec sha256sum {} + | sort -k 2) >>"$2"
 }
 for package in "$work/plain/build/"*.deb; do
   name=${package##*/}
   [[ -e $work/more/build/$name ]] || fail "the root with musl-tools and python3 made no $name"
-  diff <(contents "$package") <(contents "$work/more/build/$name") >"$work/diff" ||
+  contents "$package" "$work/plain.contents"
+  contents "$work/more/build/$name" "$work/more.contents"
+  diff "$work/plain.contents" "$work/more.contents" >"$work/diff" ||
     fail "$name differs between the roots: $(cat "$work/diff")"
 done
 [[ $(cd "$work/plain/build" && ls -- *.deb) == "$(cd "$work/more/build" && ls -- *.deb)" ]] ||

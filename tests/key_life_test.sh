@@ -13,17 +13,17 @@
 #   N+2  K2 promoted to the project's key, which tools/release_key.sh refuses within 13 months of
 #        the announcement and does after it: signed by K2 alone.
 # Every machine takes each release but N+1b, its keyring package with it; a machine of each package
-# manager skips N+1, takes N+1b, then N+2 with no step more; a new user whom N+1's sums and
-# keyring packages are replayed to, beside K2, is refused by the README's checks. apt and dnf go
-# on updating past
-# K1's first expiry, and apt while N+2 is half published; zypper takes K2 through the keyring
+# manager skips N+1, takes N+1b, then N+2 with no step more; a new user whom N+1's sums and keyring
+# packages are replayed to, beside K2, is refused by the README's checks. apt and dnf go on updating
+# past K1's first expiry, and apt while N+2 is half published; zypper takes K2 through the keyring
 # package's path unit, and apt and dnf by themselves. Once N+2's keyring package dropped K1, the
 # path unit erases it from rpm's database, and apt, dnf and zypper refuse a newer release signed by
 # K1 alone. Machines without systemd, which only update, go through it all too, their package
-# managers' hooks in the path unit's place. Then the other refusals hold: .ci/publish refuses an older release, and where a mirror
-# serves one no machine goes back; apt refuses a Release signed by a key in neither keyring, and one
-# frozen past its window (.ci/publish --resign); the next release is published after that. apt goes
-# back one release when told to; dnf refuses to, that release being signed by the retired K1.
+# managers' hooks in the path unit's place. Then the other refusals hold: .ci/publish refuses an
+# older release, and where a mirror serves one no machine goes back; apt refuses a Release signed by
+# a key in neither keyring, and one frozen past its window (.ci/publish --resign); the next release
+# is published after that. apt goes back one release when told to; dnf refuses to, that release
+# being signed by the retired K1.
 #
 #   tests/key_life_test.sh
 #
@@ -192,10 +192,14 @@ alone_manage() {  # manager, its arguments...
     zypper) alone_in zypper zypper --non-interactive "${@:2}" ;;
   esac
 }
-alone_update() {  # manager, time (FAKETIME's form), what came
+# The README's update, at a time moved by libfaketime, into the machine's log.
+alone_updates() {  # manager, time (FAKETIME's form)
   local verb=update
   [[ $1 == zypper ]] || verb=upgrade
-  at_faked_time "$2" alone_manage "$1" "$verb" >"$work/$1-alone.log" 2>&1 ||
+  at_faked_time "$2" alone_manage "$1" "$verb" >"$work/$1-alone.log" 2>&1
+}
+alone_update() {  # manager, time (FAKETIME's form), what came
+  alone_updates "$1" "$2" ||
     { cat "$work/$1-alone.log" >&2; fail "$1 without systemd: its update failed after $3"; }
   alone_holds "$1" "$3"
 }
@@ -378,8 +382,7 @@ for manager in "${managers[@]}"; do
   holds "$manager" "$n2" "a repository signed by the retired K1 alone offered $retired"
 done
 for manager in "${alone_machines[@]}"; do
-  at_faked_time +401d alone_manage "$manager" "$([[ $manager == zypper ]] && echo update || echo upgrade)" \
-    >"$work/$manager-alone.log" 2>&1 || true
+  alone_updates "$manager" +401d || true
   alone_holds "$manager" "a repository signed by the retired K1 alone offered $retired"
 done
 grep -qE "$apt_missing_key" "$work/apt.log" || fail "apt does not refuse K1's Release for its key: $(cat "$work/apt.log")"

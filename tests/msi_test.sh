@@ -52,9 +52,6 @@ msi_of() {  # release folder, win32 or win64
 version_of() { local name=${1##*/addrpeek-}; echo "${name%-win*}"; }
 # The version that Windows Installer and Apps & Features give it.
 product_version() { msi_property "$1" ProductVersion; }
-msi_property() {  # package, property
-  msiinfo export "$1" Property | tr -d '\r' | awk -F '\t' -v property="$2" '$1 == property { print $2 }'
-}
 msiexec() { "$wine" msiexec "$@" /qn >/dev/null 2>&1; }
 
 # A key and all below it as regedit exports it, in UTF-16, read exactly (tests/registry_values.py):

@@ -541,7 +541,7 @@ echo "One line more." >>"$variant/README.md"
   ADDRPEEK_RELEASE_TARGETS=windows-x64 SOURCE_DATE_EPOCH="$newer_epoch" .ci/release >"$work/variant.log" 2>&1) ||
   { cat "$work/variant.log" >&2; fail "the release of the sources one README line apart failed"; }
 package_code() { msiinfo suminfo "$1" | sed -n 's/^Revision number (UUID): //p'; }
-product_code() { msiinfo export "$1" Property | tr -d '\r' | awk -F '\t' '$1 == "ProductCode" { print $2 }'; }
+product_code() { msi_property "$1" ProductCode; }
 msi=addrpeek-$newer_version-win64.msi
 [[ -n $(product_code "$newer_windows/$msi") &&
   $(product_code "$newer_windows/$msi") == "$(product_code "$variant/build/dist/$msi")" ]] ||
@@ -551,17 +551,14 @@ msi=addrpeek-$newer_version-win64.msi
   $(package_code "$newer_windows/$msi") != "$(package_code "$variant/build/dist/$msi")" ]] ||
   fail "two packages one README line apart share the package code $(package_code "$newer_windows/$msi")"
 say "two Windows Installer packages of one version that differ have their own package codes"
-# Apps & Features links to the download address the release was given, for the package and its
-# updates.
+# Each package's Apps & Features links go to the download address the release was given, for the
+# package and its updates; and each custom action's options are ones its kind takes (ICE68): not
+# to impersonate (2048) only with deferred (1024).
 for msi in "$dist"/*.msi; do
   for property in ARPURLINFOABOUT ARPURLUPDATEINFO; do
-    link=$(msiinfo export "$msi" Property | tr -d '\r' | awk -F '\t' -v property="$property" '$1 == property { print $2 }')
+    link=$(msi_property "$msi" "$property")
     [[ $link == "${downloads%/}/" ]] || fail "${msi##*/} gives $property '$link', not ${downloads%/}/"
   done
-done
-# Each custom action's options are ones its kind takes (ICE68): not to impersonate (2048) only with
-# deferred (1024).
-for msi in "$dist"/*.msi; do
   refused=$(msiinfo export "$msi" CustomAction | tr -d '\r' |
     awk -F '\t' 'NR > 3 && int($2 / 2048) % 2 && !(int($2 / 1024) % 2) { print $1, $2 }')
   [[ -z $refused ]] || fail "${msi##*/} has custom actions that ICE68 refuses: $refused"

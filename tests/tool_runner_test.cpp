@@ -1,8 +1,10 @@
 // The harness's own behaviour where the machine, not the program, fails: a file system too full to
-// capture a run's output is named as the harness's error, never taken for the program's outcome.
+// capture a run's output, or a Windows program that Wine never started, is named as the harness's
+// error, never taken for the program's outcome.
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include "temp_dir.h"
@@ -18,26 +21,27 @@
 
 namespace {
 
-// TMPDIR set for the life of the object, and given back after.
-class ScratchBase {
+// An environment variable set for the life of the object, and given back after.
+class Variable {
  public:
-  explicit ScratchBase(const std::string& folder) {
-    const char* own = getenv("TMPDIR");
+  Variable(const char* name, const std::string& value) : name_(name) {
+    const char* own = getenv(name);
     if (own != nullptr) saved_ = own;
     had_ = own != nullptr;
-    setenv("TMPDIR", folder.c_str(), 1);
+    setenv(name, value.c_str(), 1);
   }
-  ~ScratchBase() {
+  ~Variable() {
     if (had_) {
-      setenv("TMPDIR", saved_.c_str(), 1);
+      setenv(name_, saved_.c_str(), 1);
     } else {
-      unsetenv("TMPDIR");
+      unsetenv(name_);
     }
   }
-  ScratchBase(const ScratchBase&) = delete;
-  ScratchBase& operator=(const ScratchBase&) = delete;
+  Variable(const Variable&) = delete;
+  Variable& operator=(const Variable&) = delete;
 
  private:
+  const char* name_;
   std::string saved_;
   bool had_ = false;
 };
@@ -69,7 +73,7 @@ TEST(Harness, AFullFileSystemForTheCaptureIsTheHarnessesOwnError) {
   Fill(full.path());
 
   {
-    const ScratchBase base(full.path());
+    const Variable base("TMPDIR", full.path());
     try {
       const ToolResult result = RunTool({});
       ADD_FAILURE() << "the run was taken for an outcome: status " << result.status << ", output '"
@@ -82,6 +86,38 @@ TEST(Harness, AFullFileSystemForTheCaptureIsTheHarnessesOwnError) {
     }
   }
   EXPECT_EQ(umount(full.path().c_str()), 0) << strerror(errno);
+}
+
+// A run of the Windows program under its launcher that fails with nothing on standard output never
+// reached the program, which writes its outcome there in every case: Wine's failure, said as the
+// harness's own. A run that wrote an outcome, one that succeeded, and a Linux program's are the
+// program's.
+TEST(Harness, AWindowsRunThatNeverReachedTheProgramIsTheHarnessesOwnError) {
+  const TempDir scratch;
+  // Stands in for Wine running the program on a wrong argument: the usage text, status 1.
+  const std::string outcome = scratch.Write("outcome", "#!/bin/sh\necho usage\nexit 1\n");
+  ASSERT_EQ(chmod(outcome.c_str(), 0755), 0) << strerror(errno);
+  struct Case {
+    const char* program;
+    std::string launcher;
+    bool harness_error;
+  };
+  const Case cases[] = {
+      {"addrpeek.exe", "false", true},
+      {"addrpeek.exe", outcome, false},
+      {"addrpeek.exe", "true", false},
+      {"addrpeek", "false", false},
+  };
+  for (const Case& run : cases) {
+    SCOPED_TRACE(std::string(run.program) + " under " + run.launcher);
+    const Variable program("ADDRPEEK_EXE", run.program);
+    const Variable launcher("ADDRPEEK_LAUNCHER", run.launcher);
+    if (run.harness_error) {
+      EXPECT_NONFATAL_FAILURE(RunTool({}), "Wine did not run the program");
+    } else {
+      RunTool({});  // (the harness's error would fail this test)
+    }
+  }
 }
 
 }  // namespace
